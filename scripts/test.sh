@@ -10,19 +10,43 @@ export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 jobs=$(nproc)
 status=0
+passed=0
+failed=0
+
+# run_ctest BUILD_DIR [ctest options]: runs one build's tests and adds its counts to the totals.
+run_ctest() {
+  local dir=$1
+  shift
+  local log
+  log=$(mktemp)
+  if ! ctest --test-dir "$dir" -j "$jobs" --output-on-failure "$@" >"$log" 2>&1; then
+    status=1
+  fi
+  cat "$log"
+  local summary total bad
+  summary=$(grep -E '[0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1 || true)
+  if [ -n "$summary" ]; then
+    bad=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/' <<<"$summary")
+    total=$(sed -E 's/.* tests failed out of ([0-9]+).*/\1/' <<<"$summary")
+    passed=$((passed + total - bad))
+    failed=$((failed + bad))
+  fi
+  rm -f "$log"
+}
 
 echo "== normal build"
 "$root/scripts/build.sh" "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-ctest --test-dir "$root/build/test" -j "$jobs" --output-on-failure || status=1
+run_ctest "$root/build/test"
 
 echo "== sanitizer build"
 "$root/scripts/build.sh" "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DBRAKMOOR_SANITIZE=ON \
   -DBRAKMOOR_BENCHMARKS=OFF
-ctest --test-dir "$root/build/sanitize" -j "$jobs" --output-on-failure || status=1
+run_ctest "$root/build/sanitize"
 
 echo "== fuzz build"
 CC=clang-14 CXX=clang++-14 "$root/scripts/build.sh" "$root/build/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DBRAKMOOR_FUZZ=ON -DBRAKMOOR_TESTS=OFF -DBRAKMOOR_BENCHMARKS=OFF
-ctest --test-dir "$root/build/fuzz" -j "$jobs" --output-on-failure -L fuzz --no-tests=ignore || status=1
+run_ctest "$root/build/fuzz" -L fuzz --no-tests=ignore
 
+echo "tests: $passed passed, $failed failed"
 exit $status
