@@ -1,0 +1,31 @@
+#include "shell/ErrorLog.h"
+
+#include "shell/AppState.h"
+#include "shell/SafeFile.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <ctime>
+
+CErrorLog::CErrorLog() : m_path(AppState::InstallFolder + "error.log") {}
+
+void CErrorLog::LogMessage(const char* format, ...)
+{
+    char text[4096];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(m_date, sizeof m_date, "%m/%d/%y", &local);
+    std::strftime(m_time, sizeof m_time, "%H:%M:%S", &local);
+
+    std::FILE* file = OpenFileForWriting(m_path, WriteMode::Append);
+    if (!file)
+        return;
+    std::fprintf(file, "%s %s %s\n", m_date, m_time, text);
+    std::fclose(file);
+}
