@@ -1,0 +1,64 @@
+// Feeds arbitrary bytes to the archive readers as a whole archive: the directory and every number in
+// it come from the input. Any crash, hang or sanitizer report is a fault.
+#include "platform/win32/win32.h"
+#include "shell/AppState.h"
+#include "shell/Archive.h"
+#include "shell/ArchiveFormat.h"
+#include "shell/GameState.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+// Until the platform provides the debugger output, the fuzzer discards it.
+__attribute__((weak)) void OutputDebugStringA(LPCSTR) {}
+__attribute__((weak)) BOOL DeleteFileA(LPCSTR fileName)
+{
+    return ::unlink(fileName) == 0 ? TRUE : FALSE;
+}
+
+namespace
+{
+const std::string& Folder()
+{
+    static const std::string folder = []
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "fuzz-archive-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            std::abort();
+        return pattern + "/";
+    }();
+    return folder;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    AppState::InstallFolder = Folder();
+    // The stored archive is the input; the looked-up name is the first entry's name when it has one.
+    std::string name = "grid.tga";
+    if (size >= archive::kEntrySize)
+    {
+        archive::Entry first{};
+        std::copy(data, data + archive::kEntrySize, first.begin());
+        UnscrambleDATEntry(first.data(), archive::kTextureKey);
+        if (const auto entryName = archive::EntryName(first.data()))
+            name = std::string(*entryName);
+    }
+    if (std::FILE* file = std::fopen((Folder() + "dat.002").c_str(), "wb"))
+    {
+        std::fwrite(data, 1, size, file);
+        std::fclose(file);
+    }
+    std::unique_ptr<BYTE[]> stored;
+    DWORD length = 0;
+    GameState::ErrorText[0] = '\0';
+    if (ParseTextureFromDAT(name.c_str(), stored, length) == S_OK && length > 0)
+    {
+        volatile BYTE last = stored[length - 1];
+        (void)last;
+    }
+    return 0;
+}
