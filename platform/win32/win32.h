@@ -121,6 +121,7 @@ constexpr UINT PM_REMOVE = 0x0001;
 
 // Message boxes.
 constexpr UINT MB_OK = 0x00000000u;
+constexpr int IDOK = 1;
 constexpr UINT MB_ICONERROR = 0x00000010u;
 constexpr UINT MB_SETFOREGROUND = 0x00010000u;
 constexpr UINT MB_TOPMOST = 0x00040000u;

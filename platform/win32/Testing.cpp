@@ -1,0 +1,9 @@
+#include "platform/win32/testing.h"
+#include "platform/win32/detail.h"
+
+void win32test::Reset()
+{
+    win32::detail::ResetWindows();
+    win32::detail::ResetAnnouncements();
+    win32::detail::ResetClock();
+}
