@@ -1,9 +1,11 @@
 // Single-instance announcements. Each running copy holds an exclusive flock on one file per popup
 // window in the per-user runtime directory; the file holds the window's title. A file whose lock can
 // be taken belongs to a copy that has ended (it crashed or was killed) and is removed.
+#include "platform/win32/SafeFile.h"
 #include "platform/win32/detail.h"
 #include "platform/win32/testing.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
@@ -47,21 +49,6 @@ std::string RuntimeDirectory()
     return IsPrivateDirectory(directory) ? directory : std::string{};
 }
 
-bool WriteAll(int fd, const std::string& text)
-{
-    std::size_t written = 0;
-    while (written < text.size())
-    {
-        const ssize_t n = write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        written += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 bool IsOwnFile(const std::string& name)
 {
     // window.<pid>.<number>
@@ -89,7 +76,8 @@ std::unique_ptr<win32::detail::CAnnouncement> win32::detail::AnnounceWindow(cons
     const int fd = open(draft.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return nullptr;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || !WriteAll(fd, title.substr(0, kTitleLimit)) ||
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 ||
+        !win32::WriteAll(fd, title.data(), std::min(title.size(), kTitleLimit)) ||
         rename(draft.c_str(), path.c_str()) != 0)
     {
         unlink(draft.c_str());

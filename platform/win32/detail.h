@@ -30,6 +30,9 @@ std::unique_ptr<CAnnouncement> AnnounceWindow(const std::string& title);
 std::vector<std::string> AnnouncedWindowTitles();
 void SetRuntimeDirectory(const std::string& directory);
 
+// The registry store file tests chose (empty: the usual location).
+extern std::string g_registryOverride;
+
 // Test resets of the single source files.
 void ResetWindows();
 void ResetRegistry();

@@ -1,6 +1,8 @@
 #include "platform/win32/sdl_window.h"
 #include "platform/win32/testing.h"
 #include "platform/win32/win32.h"
+#include "tests/harness/Harness.h"
+#include "tests/win32/TestWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -9,59 +11,17 @@
 
 namespace
 {
-// What the window procedure saw, with the state of the window and the queue at that moment.
-struct CSeen
-{
-    UINT message;
-    bool windowLive;
-};
-std::vector<CSeen> g_seen;
+using win32tests::g_seen;
+using win32tests::MakeWindow;
 
-// The game's procedure: WM_DESTROY posts quit code 0, the rest goes to DefWindowProcA.
-LRESULT GameLikeProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    g_seen.push_back({message, win32test::IsLiveWindow(window)});
-    if (message == WM_DESTROY)
-    {
-        PostQuitMessage(0);
-        return 0;
-    }
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
-class WindowTest : public ::testing::Test
+class WindowTest : public harness::CHarnessTest
 {
 protected:
     void SetUp() override
     {
-        win32test::Reset();
-        win32test::UseSdlWindows(false);
-        char pattern[] = "/tmp/brakmoor-win32-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_runtime = pattern;
-        win32test::UseRuntimeDirectory(m_runtime);
+        CHarnessTest::SetUp();
         g_seen.clear();
     }
-    void TearDown() override
-    {
-        win32test::Reset();
-        std::string command = "rm -rf '" + m_runtime + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-    }
-
-    HWND MakeWindow(const char* name = "Brakmoor Dazu", DWORD style = WS_POPUP | WS_VISIBLE)
-    {
-        WNDCLASSEXA windowClass{};
-        windowClass.cbSize = sizeof(windowClass);
-        windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
-        windowClass.lpfnWndProc = GameLikeProcedure;
-        windowClass.lpszClassName = name;
-        RegisterClassExA(&windowClass);
-        return CreateWindowExA(0, name, name, style, CW_USEDEFAULT, CW_USEDEFAULT, 800, 600, nullptr, nullptr,
-                               nullptr, nullptr);
-    }
-
-    std::string m_runtime;
 };
 
 TEST_F(WindowTest, SendCloseDestroysTheWindowAndPostsQuitBeforeReturning)
@@ -130,7 +90,7 @@ TEST_F(WindowTest, RegistrationAndCreationFailures)
 {
     WNDCLASSEXA windowClass{};
     windowClass.cbSize = sizeof(windowClass);
-    windowClass.lpfnWndProc = GameLikeProcedure;
+    windowClass.lpfnWndProc = win32tests::GameLikeProcedure;
     windowClass.lpszClassName = "Brakmoor Dazu";
 
     win32test::FailClassRegistration(true);
