@@ -1,0 +1,7 @@
+#include "shell/GameLayers.h"
+
+GameLayers& Layers()
+{
+    static GameLayers layers;
+    return layers;
+}

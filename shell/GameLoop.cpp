@@ -1,0 +1,405 @@
+// Start-up, shut-down and the frame: fade, screen changes, drawing, logic and pacing.
+#include "shell/AppState.h"
+#include "shell/Archive.h"
+#include "shell/Game.h"
+#include "shell/GameLayers.h"
+#include "shell/GameState.h"
+#include "shell/Guard.h"
+#include "shell/Screen.h"
+#include "shell/Ticks.h"
+#include "shell/Trace.h"
+#include "shell/TraceLog.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+constexpr int kScreenWidth = 800;
+constexpr int kScreenHeight = 600;
+constexpr int kFadeStep = 10;
+constexpr DWORD kOpaqueBlack = 0xff000000u;
+constexpr DWORD kTextColor = 0xff00ffffu;
+constexpr DWORD kPauseColor = 0xff00ff00u;
+constexpr int kEscapeKey = 1;
+constexpr DWORD kEscapeLockout = 250;
+constexpr UINT kBoxFlags = MB_TOPMOST | MB_SETFOREGROUND | MB_ICONERROR;
+
+bool g_shutDown = false;
+
+// x that centres text of the given character width on the screen width.
+int CentredX(const char* text, int charWidth)
+{
+    return (kScreenWidth - static_cast<int>(std::strlen(text)) * charWidth) / 2;
+}
+
+// Runs step and reports failure with message and name; answers the step's result.
+HRESULT Checked(HRESULT result, const char* message, const char* name)
+{
+    if (FAILED(result))
+        ReportError(message, name);
+    return result;
+}
+
+// "LOADING..." on a black screen, shown before the mission is built.
+HRESULT ShowLoadingMessage()
+{
+    GameLayers& layers = Layers();
+    HRESULT result = Checked(CallLayer(layers.ClearBackBuffer, S_OK, kOpaqueBlack),
+                             "Clear Back Buffer Failed!", "GameLogic");
+    if (FAILED(result))
+        return result;
+    CallLayer(layers.BeginScene, S_OK);
+    const char* text = "LOADING...";
+    result = Checked(CallLayer(layers.PrintSmallFastFontText, S_OK,
+                               CentredX(text, CallLayer(layers.GetSmallFastFontCharWidth, 0)), 300, text,
+                               kTextColor),
+                     "Display Loading Message Failed!", "GameLogic");
+    if (FAILED(result))
+        return result;
+    CallLayer(layers.EndScene, S_OK);
+    result =
+        Checked(CallLayer(layers.PresentScene, S_OK), "Present Back Buffer to Screen Failed!", "GameLogic");
+    if (FAILED(result))
+        return result;
+    Sleep(500);
+    return S_OK;
+}
+
+// Opens or closes the overlay menu flags after ESC or the menu's own close.
+void ResetOverlayMenu(CScreen* menu)
+{
+    if (menu)
+        menu->Selection = 0;
+    if (const auto& setFlags = Layers().SetOverlayMenuFlags)
+        setFlags(1, GameState::CurrentScreenId == SCREEN_CONFIG ? 1 : 0); // active, opened over the configuration
+}
+
+// Waits, spinning on the performance counter, until a 60th of a second has passed since the last frame.
+void PaceFrame()
+{
+    GameState::PreviousCounter = GameState::CurrentCounter;
+    LARGE_INTEGER counter{};
+    LARGE_INTEGER frequency{};
+    QueryPerformanceCounter(&counter);
+    QueryPerformanceFrequency(&frequency);
+    GameState::CurrentCounter = counter.QuadPart;
+    GameState::CounterFrequency = frequency.QuadPart;
+    const LONGLONG frameLength = GameState::CounterFrequency / 60;
+    while (GameState::CurrentCounter - GameState::PreviousCounter < frameLength)
+    {
+        QueryPerformanceCounter(&counter);
+        GameState::CurrentCounter = counter.QuadPart;
+    }
+}
+} // namespace
+
+namespace shell
+{
+void ReportAndShutDown(const char* message, const char* name)
+{
+    ReportError(message, name);
+    GameShutdown();
+    g_shutDown = true;
+}
+
+void ClearShutDownMark()
+{
+    g_shutDown = false;
+}
+} // namespace shell
+
+bool GameWasShutDown()
+{
+    return g_shutDown;
+}
+
+void SetPauseState(int state)
+{
+    if (state == GameState::Paused)
+        return;
+    GameState::Paused = state;
+    GameLayers& layers = Layers();
+    Checked(CallLayer(layers.PauseAudioBGM, S_OK), "Pause/UnPause BGM Failed!", "SetPauseState");
+    if (layers.ToggleEffectsPause)
+        layers.ToggleEffectsPause();
+}
+
+int GetPauseState()
+{
+    return GameState::Paused;
+}
+
+HRESULT GameInit()
+{
+    return shell::RunGuarded(
+        "Game Initialization Error", "GameInit",
+        []() -> HRESULT
+        {
+            TraceMessage("Entering GameInit!", "GameInit", 1);
+            GameLayers& layers = Layers();
+            HRESULT result = CallLayer(layers.InitDirect3DDevice, S_OK, AppState::MainWindow, kScreenWidth,
+                                       kScreenHeight, 0);
+            if (FAILED(result))
+            {
+                ReportError("Device Initialization Failed!", "GameInit");
+                MessageBoxA(AppState::MainWindow, GameState::ErrorText,
+                            "Video Card Does Not Support This Game!", kBoxFlags);
+                return result;
+            }
+            struct Step
+            {
+                std::function<HRESULT()> call;
+                const char* failure;
+            };
+            CScreen* menu = CallLayer<CScreen*>(layers.OverlayMenu, nullptr);
+            const Step steps[] = {
+                {[&] { return CallLayer(layers.InitializeInput, S_OK); }, "Initialize DirectInput Failed!"},
+                {[&] { return CallLayer(layers.InitAudioBGM, S_OK); }, "Initialize BGM Audio Failed!"},
+                {[&] { return CallLayer(layers.InitializeEffects, S_OK, 100); },
+                 "Initialize SFX Audio Failed!"},
+                {[&] { return menu ? menu->LoadScreen() : S_OK; }, "Load SubMenu Screen Failed!"},
+                {[] { return GameState::CurrentScreen ? GameState::CurrentScreen->LoadScreen() : E_FAIL; },
+                 "Load Initial Screen Failed!"},
+                {GameLoadDynamics, "Load Dynamic Elements Failed!"},
+            };
+            for (const Step& step : steps)
+            {
+                result = Checked(step.call(), step.failure, "GameInit");
+                if (FAILED(result))
+                    return result;
+            }
+            TraceMessage("Leaving GameInit!", "GameInit", 0);
+            return S_OK;
+        });
+}
+
+HRESULT GameShutdown()
+{
+    try
+    {
+        TraceMessage("Entering GameShutdown!", "GameShutdown", 1);
+        GameLayers& layers = Layers();
+        Checked(GameUnloadDynamics(), "Unload Game Dynamics Failed!", "GameShutdown");
+        Checked(CallLayer(layers.ShutdownAudioBGM, S_OK), "Shutdown BGM audio Failed!", "GameShutdown");
+        Checked(CallLayer(layers.ShutdownEffects, S_OK), "Shutdown SFX audio Failed!", "GameShutdown");
+        CallLayer(layers.ReleaseDirectInput, S_OK);
+        if (GameState::CurrentScreen)
+        {
+            delete GameState::CurrentScreen;
+            GameState::CurrentScreen = nullptr;
+        }
+        if (layers.ShutdownD3D)
+            layers.ShutdownD3D();
+        DeleteTempAudioFile(AppState::InstallFolder + "00000001.tmp");
+        CloseTraceLog();
+        TraceMessage("Leaving GameShutdown!", "GameShutdown", 0);
+        return S_OK;
+    }
+    catch (...)
+    {
+        ReportError("Game Shutdown Error", "GameShutdown");
+        return E_FAIL;
+    }
+}
+
+HRESULT GameLogic()
+{
+    return shell::RunGuarded(
+        "Game Logic Error", "GameLogic",
+        []() -> HRESULT
+        {
+            TraceMessage("Entering GameLogic!", "GameLogic", 1);
+            if (AppState::WindowClosed)
+            {
+                TraceMessage("Window Closed - Leaving GameLogic!", "GameLogic", 0);
+                return E_FAIL;
+            }
+            HRESULT result = ValidateDevice();
+            if (result == E_FAIL)
+            {
+                ReportError("Validate Device Failed!", "GameLogic");
+                return E_FAIL;
+            }
+            if (FAILED(result))
+            {
+                TraceMessage("Invalid Device - Leaving GameLogic!", "GameLogic", 0);
+                return S_OK;
+            }
+
+            if (GameState::CurrentScreenId != GameState::NextScreenId)
+            {
+                if (GameState::FadeLevel < 255)
+                {
+                    GameState::FadeLevel = std::min(255, GameState::FadeLevel + kFadeStep);
+                }
+                else
+                {
+                    if (GameState::NextScreenId == SCREEN_MISSION)
+                    {
+                        result = ShowLoadingMessage();
+                        if (FAILED(result))
+                            return result;
+                    }
+                    GameState::OverlayMenuShown = 0;
+                    if (FAILED(GameStateTransition()))
+                    {
+                        ReportError("GameStateTransition Failed!", "GameLogic");
+                        return E_FAIL;
+                    }
+                    TraceMessage("Just Ran Transition - Leaving GameLogic", "GameLogic", 0);
+                    return S_OK;
+                }
+            }
+            else if (GameState::FadeLevel > 0)
+            {
+                GameState::FadeLevel = std::max(0, GameState::FadeLevel - kFadeStep);
+            }
+
+            result = Checked(RenderGameFrame(), "RenderGameFrame Failed!", "GameLogic");
+            if (FAILED(result))
+                return result;
+            result = Checked(RunGameFrame(), "RunGameFrame Failed!", "GameLogic");
+            if (FAILED(result))
+                return result;
+            PaceFrame();
+            TraceMessage("Leaving GameLogic!", "GameLogic", 0);
+            return S_OK;
+        });
+}
+
+HRESULT RunGameFrame()
+{
+    return shell::RunGuarded(
+        "Game Frame Error", "RunGameFrame",
+        []() -> HRESULT
+        {
+            TraceMessage("Entering RunGameFrame!", "RunGameFrame", 1);
+            GameLayers& layers = Layers();
+            if (!GameState::Paused && CallLayer(layers.MusicPaused, false))
+            {
+                const HRESULT result = Checked(CallLayer(layers.PauseAudioBGM, S_OK),
+                                               "UnPause Audio BGM Failed!", "RunGameFrame");
+                if (FAILED(result))
+                    return result;
+            }
+            if (!GameState::Paused && CallLayer(layers.EffectsPaused, false) && layers.ToggleEffectsPause)
+                layers.ToggleEffectsPause();
+            CallLayer(layers.UpdateInput, S_OK);
+
+            CScreen* menu = CallLayer<CScreen*>(layers.OverlayMenu, nullptr);
+            CScreen* screen = GameState::CurrentScreen;
+            const int id = GameState::CurrentScreenId;
+            const DWORD now = GetTickCount();
+            if (CallLayer(layers.KeyDown, false, kEscapeKey) &&
+                (id == SCREEN_CONFIG || id == SCREEN_MISSION) && !GameState::EyeCatch &&
+                TickIsPast(now, GameState::EscapeTime))
+            {
+                if (CallLayer(layers.OverlayMenuPage, 0) == 0)
+                {
+                    GameState::OverlayMenuShown = !GameState::OverlayMenuShown;
+                    ResetOverlayMenu(menu);
+                    if (id == SCREEN_MISSION)
+                        SetPauseState(GameState::OverlayMenuShown);
+                    if (!CallLayer(layers.JoystickPresent, false))
+                        CallLayer(layers.InitializeJoystick, S_OK);
+                    if (screen)
+                        screen->InputTime = now + kEscapeLockout;
+                }
+                GameState::EscapeTime = now + kEscapeLockout;
+            }
+
+            if (GameState::OverlayMenuShown)
+            {
+                if (!CallLayer(layers.OverlayMenuActive, 1))
+                {
+                    // The menu closed itself; the game stays paused until its resume item lifts it.
+                    GameState::OverlayMenuShown = 0;
+                    ResetOverlayMenu(menu);
+                    if (screen)
+                        screen->InputTime = now + kEscapeLockout;
+                    GameState::EscapeTime = now + kEscapeLockout;
+                }
+                else if (menu)
+                {
+                    const HRESULT result =
+                        Checked(menu->RunScreen(), "Run SubMenu Screen Failed!", "RunGameFrame");
+                    if (FAILED(result))
+                        return result;
+                }
+            }
+            else if (screen)
+            {
+                const HRESULT result = Checked(screen->RunScreen(), "Run Screen Failed!", "RunGameFrame");
+                if (FAILED(result))
+                    return result;
+            }
+            TraceMessage("Leaving RunGameFrame!", "RunGameFrame", 0);
+            return S_OK;
+        });
+}
+
+HRESULT RenderGameFrame()
+{
+    return shell::RunGuarded(
+        "Game Render Error", "RenderGameFrame",
+        []() -> HRESULT
+        {
+            TraceMessage("Entering RenderGameFrame!", "RenderGameFrame", 1);
+            GameLayers& layers = Layers();
+            CallLayer(layers.SetWorldIdentity, S_OK);
+            CallLayer(layers.BeginScene, S_OK);
+            if (CScreen* screen = GameState::CurrentScreen)
+            {
+                const HRESULT result =
+                    Checked(GameState::CurrentScreenId == SCREEN_MISSION ? screen->RenderAndRunScreen()
+                                                                         : screen->RenderScreen(),
+                            "Render Screen Failed!", "RenderGameFrame");
+                if (FAILED(result))
+                    return result;
+            }
+            if (GameState::Paused)
+            {
+                if (GameState::CurrentScreenId == SCREEN_MISSION)
+                {
+                    const char* text = "- PAUSED -";
+                    const HRESULT result =
+                        Checked(CallLayer(layers.PrintFastFontText, S_OK,
+                                          CentredX(text, CallLayer(layers.GetFastFontCharWidth, 0)), 400,
+                                          text, kPauseColor),
+                                "Output Pause Message Failed!", "RenderGameFrame");
+                    if (FAILED(result))
+                        return result;
+                }
+                else
+                {
+                    SetPauseState(0);
+                }
+            }
+            if (GameState::FadeLevel != 0)
+            {
+                const DWORD shade = static_cast<DWORD>(GameState::FadeLevel) << 24;
+                const HRESULT result = Checked(CallLayer(layers.AdjustScreenColor, S_OK, shade),
+                                               "Darken Screen Failed!", "RenderGameFrame");
+                if (FAILED(result))
+                    return result;
+            }
+            if (GameState::OverlayMenuShown)
+            {
+                if (CScreen* menu = CallLayer<CScreen*>(layers.OverlayMenu, nullptr))
+                {
+                    const HRESULT result =
+                        Checked(menu->RenderScreen(), "Render SubMenu Screen Failed!", "RenderGameFrame");
+                    if (FAILED(result))
+                        return result;
+                }
+            }
+            CallLayer(layers.EndScene, S_OK);
+            const HRESULT result = Checked(CallLayer(layers.PresentScene, S_OK),
+                                           "Present Back Buffer to Screen Failed!", "RenderGameFrame");
+            if (FAILED(result))
+                return result;
+            TraceMessage("Leaving RenderGameFrame!", "RenderGameFrame", 0);
+            return S_OK;
+        });
+}

@@ -1,0 +1,3 @@
+#include "shell/Screen.h"
+
+CScreen::CScreen() : InputTime(GetTickCount()), Selection(0) {}

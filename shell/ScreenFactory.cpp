@@ -1,0 +1,50 @@
+#include "shell/ScreenFactory.h"
+
+#include "shell/GameState.h"
+#include "shell/Screen.h"
+
+#include <array>
+
+namespace
+{
+constexpr int kIdCount = 8;
+
+std::array<ScreenMaker, kIdCount>& RegisteredMakers()
+{
+    static std::array<ScreenMaker, kIdCount> makers;
+    return makers;
+}
+
+// The game's own screen classes by id. Each screen class joins this table when it is written.
+CScreen* MakeGameScreen(int)
+{
+    return nullptr;
+}
+} // namespace
+
+bool IsScreenId(int id)
+{
+    return id >= 0 && id < kIdCount && id != 6;
+}
+
+CScreen* CreateScreen(int id)
+{
+    if (!IsScreenId(id))
+        return nullptr;
+    if (const ScreenMaker& maker = RegisteredMakers()[static_cast<std::size_t>(id)])
+        return maker();
+    return MakeGameScreen(id);
+}
+
+void RegisterScreen(int id, ScreenMaker maker)
+{
+    if (IsScreenId(id))
+        RegisteredMakers()[static_cast<std::size_t>(id)] = std::move(maker);
+}
+
+// The first screen, the presentation, exists before WinMain runs.
+namespace
+{
+[[maybe_unused]] const bool g_firstScreenMade =
+    (GameState::CurrentScreen = CreateScreen(SCREEN_PRESENTATION), true);
+}
