@@ -13,10 +13,11 @@
 namespace
 {
 std::vector<std::string> g_debuggerLines;
-}
+std::vector<Box> g_boxes;
+} // namespace
 
-// Stand-ins for the debugger output and file deletion, used only until the platform provides them
-// (a platform definition takes precedence over these weak ones).
+// Stand-ins for the debugger output, message boxes and file deletion, used only until the platform provides
+// them (a platform definition takes precedence over these weak ones).
 __attribute__((weak)) void OutputDebugStringA(LPCSTR text)
 {
     g_debuggerLines.emplace_back(text);
@@ -27,6 +28,17 @@ __attribute__((weak)) BOOL DeleteFileA(LPCSTR fileName)
     return ::unlink(fileName) == 0 ? TRUE : FALSE;
 }
 
+__attribute__((weak)) int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT flags)
+{
+    g_boxes.push_back({text, caption, flags, owner});
+    return 1;
+}
+
+const std::vector<Box>& Boxes()
+{
+    return g_boxes;
+}
+
 const std::vector<std::string>& DebuggerLines()
 {
     return g_debuggerLines;
@@ -35,6 +47,7 @@ const std::vector<std::string>& DebuggerLines()
 void ClearDebuggerLines()
 {
     g_debuggerLines.clear();
+    g_boxes.clear();
 }
 
 void ResetShellGlobals()

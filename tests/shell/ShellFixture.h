@@ -7,7 +7,17 @@
 #include <string>
 #include <vector>
 
-// Every line sent to the debugger output since the last ClearDebuggerLines.
+// A message box shown.
+struct Box
+{
+    std::string text;
+    std::string caption;
+    unsigned flags;
+    void* owner;
+};
+const std::vector<Box>& Boxes();
+
+// Every line sent to the debugger output (and every box shown) since the last ClearDebuggerLines.
 const std::vector<std::string>& DebuggerLines();
 void ClearDebuggerLines();
 

@@ -1,0 +1,356 @@
+#include "GameFixture.h"
+
+#include "shell/AppState.h"
+#include "shell/Game.h"
+#include "shell/GameState.h"
+
+#include <gmock/gmock.h>
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::Not;
+
+namespace
+{
+using FrameLoopTest = GameFixture;
+
+TEST_F(FrameLoopTest, ScreenChangeFadesOutOverTwentySixFramesThenInOverTwentySix)
+{
+    StartOn(SCREEN_SPLASH);
+    SetNextScreen(SCREEN_CREDITS);
+    std::vector<int> levels;
+    for (int frame = 0; frame < 26; ++frame)
+    {
+        RunFrames(1);
+        levels.push_back(GameState::FadeLevel);
+    }
+    EXPECT_EQ(levels.front(), 10);
+    EXPECT_EQ(levels[24], 250);
+    EXPECT_EQ(levels.back(), 255);
+    EXPECT_EQ(m_log.Count("splash.RenderScreen"), 26);
+    EXPECT_EQ(m_log.Count("splash.RunScreen"), 26);
+    EXPECT_EQ(m_shades.back(), 0xff000000u);
+
+    // The transition frame neither draws, runs nor paces.
+    m_log.Clear();
+    const auto readsBefore = m_clock->CounterReads();
+    RunFrames(1);
+    EXPECT_EQ(GameState::CurrentScreenId, SCREEN_CREDITS);
+    EXPECT_THAT(m_log.calls,
+                ElementsAre("TestCooperativeLevel", "splash.UnloadScreen", "splash.~", "credits.LoadScreen"));
+    EXPECT_EQ(m_clock->CounterReads(), readsBefore);
+
+    levels.clear();
+    for (int frame = 0; frame < 26; ++frame)
+    {
+        RunFrames(1);
+        levels.push_back(GameState::FadeLevel);
+    }
+    EXPECT_EQ(levels.front(), 245);
+    EXPECT_EQ(levels[24], 5);
+    EXPECT_EQ(levels.back(), 0);
+    EXPECT_EQ(m_log.Count("credits.RenderScreen"), 26);
+    const std::size_t shades = m_shades.size();
+    RunFrames(1);
+    EXPECT_EQ(m_shades.size(), shades) << "no fade quad once the fade is over";
+    EXPECT_TRUE(m_clock->Sleeps().empty());
+}
+
+TEST_F(FrameLoopTest, ChangeDuringTheFadeInDarkensFromTheCurrentLevel)
+{
+    StartOn(SCREEN_CREDITS);
+    GameState::FadeLevel = 125; // halfway back in
+    SetNextScreen(SCREEN_PRESENTATION);
+    RunFrames(13);
+    EXPECT_EQ(GameState::FadeLevel, 255);
+    EXPECT_EQ(GameState::CurrentScreenId, SCREEN_CREDITS);
+    RunFrames(1);
+    EXPECT_EQ(GameState::CurrentScreenId, SCREEN_PRESENTATION);
+}
+
+TEST_F(FrameLoopTest, LoadingMessageAndItsWaitOnlyBeforeTheMission)
+{
+    for (const int next :
+         {SCREEN_MISSION, SCREEN_SPLASH, SCREEN_CONFIG, SCREEN_RESULTS, SCREEN_ADVERTISEMENT})
+    {
+        SCOPED_TRACE(next);
+        StartOn(SCREEN_CREDITS);
+        m_prints.clear();
+        GameState::FadeLevel = 255;
+        GameState::OverlayMenuShown = 1;
+        const std::size_t sleeps = m_clock->Sleeps().size();
+        SetNextScreen(next);
+        RunFrames(1);
+        EXPECT_EQ(GameState::CurrentScreenId, next);
+        EXPECT_EQ(GameState::OverlayMenuShown, 0);
+        if (next == SCREEN_MISSION)
+        {
+            ASSERT_EQ(m_prints.size(), 1u);
+            EXPECT_EQ(m_prints[0].text, "LOADING...");
+            EXPECT_EQ(m_prints[0].x, (800 - 10 * 12) / 2);
+            EXPECT_EQ(m_prints[0].y, 300);
+            EXPECT_EQ(m_prints[0].color, 0xff00ffffu);
+            EXPECT_THAT(m_log.calls, Contains("ClearBackBuffer black"));
+            EXPECT_THAT(m_log.calls, Contains("PresentScene"));
+            ASSERT_EQ(m_clock->Sleeps().size(), sleeps + 1);
+            EXPECT_EQ(m_clock->Sleeps().back(), 500u);
+        }
+        else
+        {
+            EXPECT_TRUE(m_prints.empty());
+            EXPECT_EQ(m_clock->Sleeps().size(), sleeps);
+        }
+    }
+}
+
+TEST_F(FrameLoopTest, PacingSpinsOnTheCounterAndNeverSleeps)
+{
+    StartOn(SCREEN_SPLASH);
+    m_clock->SetFrequency(600000);        // a frame is 10000 counts
+    m_clock->SetCounterReadStep(1000000); // each read moves 600 counts
+    const auto reads = m_clock->CounterReads();
+    RunFrames(1);
+    EXPECT_EQ(m_clock->CounterReads() - reads, 1u) << "the first frame does not wait";
+    RunFrames(1);
+    EXPECT_GE(GameState::CurrentCounter - GameState::PreviousCounter, 10000);
+    EXPECT_EQ(m_clock->CounterReads() - reads, 1u + 17u);
+    EXPECT_EQ(GameState::CounterFrequency, 600000);
+    EXPECT_TRUE(m_clock->Sleeps().empty());
+}
+
+TEST_F(FrameLoopTest, EscapeOpensTheMenuOnlyOverConfigurationAndMission)
+{
+    struct Case
+    {
+        int screen;
+        int eyeCatch;
+        bool opens;
+    };
+    const Case cases[] = {
+        {SCREEN_SPLASH, 0, false},        {SCREEN_CONFIG, 0, true},   {SCREEN_MISSION, 0, true},
+        {SCREEN_PRESENTATION, 0, false},  {SCREEN_RESULTS, 0, false}, {SCREEN_CREDITS, 0, false},
+        {SCREEN_ADVERTISEMENT, 0, false}, {SCREEN_MISSION, 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "screen " << c.screen << " demo " << c.eyeCatch);
+        StartOn(c.screen);
+        GameState::OverlayMenuShown = 0;
+        GameState::EyeCatch = c.eyeCatch;
+        GameState::EscapeTime = 0;
+        m_escapeDown = true;
+        const DWORD now = GetTickCount();
+        RunFrames(1);
+        EXPECT_EQ(GameState::OverlayMenuShown, c.opens ? 1 : 0);
+        EXPECT_EQ(m_log.Count("menu.RunScreen"), c.opens ? 1 : 0);
+        if (c.opens)
+        {
+            EXPECT_EQ(m_menuFromConfig, c.screen == SCREEN_CONFIG ? 1 : 0);
+            EXPECT_EQ(GameState::CurrentScreen->InputTime, now + 250);
+            EXPECT_EQ(GameState::Paused, c.screen == SCREEN_MISSION ? 1 : 0);
+        }
+        GameState::EyeCatch = 0;
+        GameState::Paused = 0;
+    }
+}
+
+TEST_F(FrameLoopTest, HeldEscapeTogglesEveryQuarterSecondAndOtherPagesOnlyRestartTheLockout)
+{
+    StartOn(SCREEN_MISSION);
+    m_escapeDown = true;
+    m_clock->SetCounterReadStep(0);
+    std::vector<int> shown;
+    for (int frame = 0; frame < 8; ++frame)
+    {
+        RunFrames(1);
+        shown.push_back(GameState::OverlayMenuShown);
+        m_clock->Step(100);
+    }
+    // Toggles at 0, 300 and 600 ms (the lock-out ends strictly after 250 ms).
+    EXPECT_THAT(shown, ElementsAre(1, 1, 1, 0, 0, 0, 1, 1));
+    EXPECT_EQ(GameState::Paused, 1);
+
+    m_menuPage = 2;
+    GameState::EscapeTime = 0;
+    RunFrames(1);
+    EXPECT_EQ(GameState::OverlayMenuShown, 1);
+    EXPECT_EQ(GameState::EscapeTime, GetTickCount() + 250);
+}
+
+TEST_F(FrameLoopTest, MenuThatClosedItselfHandsBackToTheScreenStillPaused)
+{
+    StartOn(SCREEN_MISSION);
+    GameState::OverlayMenuShown = 1;
+    GameState::Paused = 1;
+    m_menuActive = 0;
+    m_menu->Selection = 3;
+    RunFrames(1);
+    EXPECT_EQ(GameState::OverlayMenuShown, 0);
+    EXPECT_EQ(m_menuActive, 1);
+    EXPECT_EQ(m_menu->Selection, 0);
+    EXPECT_EQ(GameState::Paused, 1);
+    EXPECT_EQ(GameState::EscapeTime, GetTickCount() + 250);
+    EXPECT_EQ(m_log.Count("mission.RunScreen"), 0) << "the screen runs again from the next frame";
+    RunFrames(1);
+    EXPECT_EQ(m_log.Count("mission.RunScreen"), 1);
+}
+
+TEST_F(FrameLoopTest, PauseShowsInTheMissionAndIsLiftedElsewhereInTheSameFrame)
+{
+    StartOn(SCREEN_MISSION);
+    SetPauseState(1);
+    EXPECT_TRUE(m_musicPaused);
+    EXPECT_TRUE(m_effectsPaused);
+    RunFrames(1);
+    EXPECT_EQ(GetPauseState(), 1);
+    EXPECT_EQ(m_log.Count("mission.RenderAndRunScreen"), 1);
+    EXPECT_EQ(m_log.Count("mission.RenderScreen"), 0);
+    ASSERT_EQ(m_prints.size(), 1u);
+    EXPECT_EQ(m_prints[0].text, "- PAUSED -");
+    EXPECT_EQ(m_prints[0].x, (800 - 10 * 20) / 2);
+    EXPECT_EQ(m_prints[0].y, 400);
+    EXPECT_EQ(m_prints[0].color, 0xff00ff00u);
+
+    StartOn(SCREEN_CONFIG);
+    RunFrames(1);
+    EXPECT_EQ(GetPauseState(), 0);
+    EXPECT_FALSE(m_musicPaused);
+    EXPECT_FALSE(m_effectsPaused);
+}
+
+TEST_F(FrameLoopTest, AudioPausedBehindTheGamesBackIsResumed)
+{
+    StartOn(SCREEN_SPLASH);
+    m_musicPaused = true;
+    m_effectsPaused = true;
+    RunFrames(1);
+    EXPECT_FALSE(m_musicPaused);
+    EXPECT_FALSE(m_effectsPaused);
+
+    m_musicPaused = true;
+    m_log.failures["PauseAudioBGM"] = E_FAIL;
+    EXPECT_EQ(RunGameFrame(), E_FAIL);
+    EXPECT_STREQ(GameState::ErrorText, "UnPause Audio BGM Failed!");
+}
+
+TEST_F(FrameLoopTest, LostDeviceSkipsTheFrameAndPauses)
+{
+    StartOn(SCREEN_SPLASH);
+    m_cooperativeLevel = kDeviceLostCode;
+    RunFrames(1);
+    EXPECT_THAT(m_log.calls, ElementsAre("TestCooperativeLevel", "PauseAudioBGM", "ToggleEffectsPause"));
+    EXPECT_EQ(GetPauseState(), 1);
+
+    // Any other failure pauses too, but the frame runs (and lifts the pause off the mission).
+    m_log.Clear();
+    m_cooperativeLevel = E_OUTOFMEMORY;
+    RunFrames(1);
+    EXPECT_EQ(m_log.Count("splash.RenderScreen"), 1);
+    EXPECT_EQ(GetPauseState(), 0);
+}
+
+TEST_F(FrameLoopTest, DeviceThatCanBeResetReloadsEveryDynamicResource)
+{
+    for (const int screen : {SCREEN_SPLASH, SCREEN_MISSION})
+    {
+        SCOPED_TRACE(screen);
+        StartOn(screen);
+        GameState::Paused = 0;
+        m_musicPaused = m_effectsPaused = false;
+        m_cooperativeLevel = kDeviceNotResetCode;
+        const std::string name = screen == SCREEN_MISSION ? "mission" : "splash";
+        ASSERT_EQ(ValidateDevice(), S_OK);
+        std::vector<std::string> expected = {
+            "TestCooperativeLevel", "PauseAudioBGM",       "ToggleEffectsPause",    "SetTexture 1000",
+            "UnloadInputDynamics",  "UnloadFontDynamics",  "menu.UnloadDynamics",   name + ".UnloadDynamics",
+            "ResetDevice",          "ReacquireBackBuffer", "ClearBackBuffer black", "ResetD3DOptions",
+            "LoadInputDynamics",    "LoadFontDynamics",    "menu.LoadDynamics",     name + ".LoadDynamics"};
+        if (screen != SCREEN_MISSION)
+            expected.insert(expected.end(), {"PauseAudioBGM", "ToggleEffectsPause"}); // resumed at once
+        EXPECT_EQ(m_log.calls, expected);
+        EXPECT_EQ(GetPauseState(), screen == SCREEN_MISSION ? 1 : 0);
+    }
+}
+
+TEST_F(FrameLoopTest, FailedResetPostsTheQuitMessageWithItsCode)
+{
+    for (const char* step : {"ResetDevice", "ReacquireBackBuffer"})
+    {
+        SCOPED_TRACE(step);
+        StartOn(SCREEN_SPLASH);
+        GameState::ErrorText[0] = '\0';
+        m_cooperativeLevel = kDeviceNotResetCode;
+        m_log.failures = {{step, E_OUTOFMEMORY}};
+        EXPECT_EQ(ValidateDevice(), E_OUTOFMEMORY);
+        EXPECT_STREQ(GameState::ErrorText, std::string(step) == "ResetDevice"
+                                               ? "Reset Device Failed!"
+                                               : "Reacquire the Back Buffer Failed!");
+        MSG message{};
+        ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+        EXPECT_EQ(message.message, WM_QUIT);
+        EXPECT_EQ(static_cast<HRESULT>(message.wParam), E_OUTOFMEMORY);
+    }
+}
+
+TEST_F(FrameLoopTest, NoDeviceFailsTheFrameAndAClosedWindowEndsIt)
+{
+    StartOn(SCREEN_SPLASH);
+    m_deviceExists = false;
+    EXPECT_EQ(GameLogic(), E_FAIL);
+    EXPECT_STREQ(GameState::ErrorText, "Validate Device Failed!");
+
+    m_deviceExists = true;
+    AppState::WindowClosed = 1;
+    m_log.Clear();
+    EXPECT_EQ(GameLogic(), E_FAIL);
+    EXPECT_TRUE(m_log.calls.empty());
+}
+
+TEST_F(FrameLoopTest, FailingDrawingStepsAreReportedWithTheirMessages)
+{
+    struct Case
+    {
+        const char* failing;
+        int screen;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"splash.RenderScreen", SCREEN_SPLASH, "Render Screen Failed!"},
+        {"mission.RenderAndRunScreen", SCREEN_MISSION, "Render Screen Failed!"},
+        {"Print - PAUSED -", SCREEN_MISSION, "Output Pause Message Failed!"},
+        {"AdjustScreenColor", SCREEN_SPLASH, "Darken Screen Failed!"},
+        {"menu.RenderScreen", SCREEN_SPLASH, "Render SubMenu Screen Failed!"},
+        {"PresentScene", SCREEN_SPLASH, "Present Back Buffer to Screen Failed!"},
+        {"splash.RunScreen", SCREEN_SPLASH, "Run Screen Failed!"},
+        {"menu.RunScreen", SCREEN_SPLASH, "Run SubMenu Screen Failed!"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.failing);
+        StartOn(c.screen);
+        GameState::ErrorText[0] = '\0';
+        GameState::Paused = 1;
+        GameState::FadeLevel = 100;
+        GameState::OverlayMenuShown = std::string(c.failing).starts_with("menu") ? 1 : 0;
+        m_log.failures = {{c.failing, E_OUTOFMEMORY}};
+        EXPECT_EQ(GameLogic(), E_OUTOFMEMORY);
+        EXPECT_STREQ(GameState::ErrorText, c.message);
+    }
+}
+
+TEST_F(FrameLoopTest, ExceptionShutsTheGameDownOnceAndFails)
+{
+    StartOn(SCREEN_SPLASH);
+    m_log.throwOn = "splash.RunScreen";
+    EXPECT_EQ(GameLogic(), E_FAIL);
+    EXPECT_STREQ(GameState::ErrorText, "Game Frame Error");
+    EXPECT_TRUE(GameWasShutDown());
+    EXPECT_EQ(GameState::CurrentScreen, nullptr);
+    EXPECT_EQ(m_log.Count("splash.~"), 1);
+    EXPECT_EQ(m_log.Count("ShutdownD3D"), 1);
+
+    // A second shut-down finds nothing left to delete.
+    EXPECT_EQ(GameShutdown(), S_OK);
+    EXPECT_EQ(m_log.Count("splash.~"), 1);
+}
+} // namespace

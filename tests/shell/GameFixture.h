@@ -1,0 +1,90 @@
+// The frame loop's fixture: the shell fixture plus the fake clock, recording stand-ins wired into
+// every layer hook and test screens registered for every screen id.
+#pragma once
+
+#include "ShellFixture.h"
+
+#include "platform/win32/testing.h"
+#include "shell/GameLayers.h"
+#include "shell/Screen.h"
+
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// Every call the stand-ins and the test screens saw, in order, with failures to answer by name.
+struct CallLog
+{
+    std::vector<std::string> calls;
+    std::map<std::string, HRESULT> failures;
+    std::string throwOn;
+
+    HRESULT Record(const std::string& call)
+    {
+        calls.push_back(call);
+        if (call == throwOn)
+            throw std::runtime_error(call);
+        const auto failure = failures.find(call);
+        return failure == failures.end() ? S_OK : failure->second;
+    }
+    int Count(const std::string& call) const;
+    // Forgets the calls seen so far.
+    void Clear() { calls.clear(); }
+};
+
+// A screen that records its operations as "<name>.<operation>" and is deleted as "<name>.~".
+class CTestScreen : public CScreen
+{
+public:
+    CTestScreen(CallLog& log, std::string name) : m_log(log), m_name(std::move(name)) {}
+    ~CTestScreen() override { m_log.calls.push_back(m_name + ".~"); }
+    HRESULT LoadScreen() override { return m_log.Record(m_name + ".LoadScreen"); }
+    HRESULT UnloadScreen() override { return m_log.Record(m_name + ".UnloadScreen"); }
+    HRESULT LoadDynamics() override { return m_log.Record(m_name + ".LoadDynamics"); }
+    HRESULT UnloadDynamics() override { return m_log.Record(m_name + ".UnloadDynamics"); }
+    HRESULT HandleInput() override { return m_log.Record(m_name + ".HandleInput"); }
+    HRESULT RunScreen() override { return m_log.Record(m_name + ".RunScreen"); }
+    HRESULT RenderScreen() override { return m_log.Record(m_name + ".RenderScreen"); }
+    HRESULT RenderAndRunScreen() override { return m_log.Record(m_name + ".RenderAndRunScreen"); }
+
+private:
+    CallLog& m_log;
+    std::string m_name;
+};
+
+class GameFixture : public ShellFixture
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Makes the screen of id current, as if a transition to it had just run.
+    void StartOn(int id);
+    // Runs GameLogic count times, expecting success.
+    void RunFrames(int count);
+
+    CallLog m_log;
+    win32test::FakeClock* m_clock = nullptr;
+    bool m_deviceExists = true;
+    HRESULT m_cooperativeLevel = S_OK;
+    bool m_musicPaused = false;
+    bool m_effectsPaused = false;
+    bool m_escapeDown = false;
+    bool m_joystickPresent = true;
+    int m_menuPage = 0;
+    int m_menuActive = 1;
+    int m_menuFromConfig = -1;
+    CTestScreen* m_menu = nullptr;
+    // Texts printed, with their positions.
+    struct Print
+    {
+        std::string text;
+        int x;
+        int y;
+        DWORD color;
+    };
+    std::vector<Print> m_prints;
+    // The colours of AdjustScreenColor calls.
+    std::vector<DWORD> m_shades;
+};

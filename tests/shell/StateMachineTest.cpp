@@ -1,0 +1,138 @@
+#include "GameFixture.h"
+
+#include "shell/Game.h"
+#include "shell/GameState.h"
+#include "shell/ScreenFactory.h"
+
+#include <gmock/gmock.h>
+
+using ::testing::ElementsAre;
+
+namespace
+{
+using StateMachineTest = GameFixture;
+
+TEST_F(StateMachineTest, AskingForTheCurrentScreenChangesNothing)
+{
+    StartOn(SCREEN_CONFIG);
+    EXPECT_EQ(SetNextScreen(SCREEN_CONFIG), SCREEN_CONFIG);
+    RunFrames(3);
+    EXPECT_EQ(GameState::FadeLevel, 0);
+    EXPECT_EQ(m_log.Count("config.UnloadScreen"), 0);
+
+    EXPECT_EQ(GameStateTransition(), E_FAIL);
+    EXPECT_STREQ(GameState::ErrorText, "Next Screen is Current Screen!");
+}
+
+TEST_F(StateMachineTest, IdsWithoutAScreenAreRefusedAndLeaveNoScreen)
+{
+    for (const int id : {6, -1, 8, 1000})
+    {
+        SCOPED_TRACE(id);
+        StartOn(SCREEN_SPLASH);
+        GameState::ErrorText[0] = '\0';
+        SetNextScreen(id);
+        EXPECT_EQ(GameStateTransition(), E_FAIL);
+        EXPECT_STREQ(GameState::ErrorText, "Invalid Screen Transition!");
+        EXPECT_EQ(GameState::CurrentScreen, nullptr);
+        EXPECT_EQ(GameState::CurrentScreenId, SCREEN_SPLASH);
+        EXPECT_THAT(m_log.calls, ElementsAre("splash.UnloadScreen", "splash.~"));
+        // With no screen, the dynamics skip the screen step.
+        EXPECT_EQ(GameLoadDynamics(), S_OK);
+    }
+}
+
+TEST_F(StateMachineTest, RefusedIdReachedThroughTheFadeStopsTheFrames)
+{
+    StartOn(SCREEN_SPLASH);
+    SetNextScreen(6);
+    RunFrames(26);
+    EXPECT_EQ(GameLogic(), E_FAIL);
+    EXPECT_STREQ(GameState::ErrorText, "Invalid Screen Transition!");
+}
+
+TEST_F(StateMachineTest, FailuresKeepTheDocumentedIds)
+{
+    // The old screen stays current when it cannot unload.
+    StartOn(SCREEN_SPLASH);
+    CScreen* splash = GameState::CurrentScreen;
+    m_log.failures = {{"splash.UnloadScreen", E_OUTOFMEMORY}};
+    SetNextScreen(SCREEN_CONFIG);
+    EXPECT_EQ(GameStateTransition(), E_OUTOFMEMORY);
+    EXPECT_STREQ(GameState::ErrorText, "Unload Screen Failed!");
+    EXPECT_EQ(GameState::CurrentScreen, splash);
+    EXPECT_EQ(GameState::CurrentScreenId, SCREEN_SPLASH);
+
+    // A new screen that cannot load is current, but the id still names the old one.
+    m_log.failures = {{"config.LoadScreen", E_OUTOFMEMORY}};
+    GameState::ErrorText[0] = '\0';
+    EXPECT_EQ(GameStateTransition(), E_OUTOFMEMORY);
+    EXPECT_STREQ(GameState::ErrorText, "Load Screen Failed!");
+    EXPECT_EQ(GameState::CurrentScreenId, SCREEN_SPLASH);
+    EXPECT_EQ(m_log.calls.back(), "config.LoadScreen");
+    ASSERT_NE(GameState::CurrentScreen, nullptr);
+
+    // A class that cannot be made.
+    RegisterScreen(SCREEN_CREDITS, [] { return nullptr; });
+    SetNextScreen(SCREEN_CREDITS);
+    GameState::ErrorText[0] = '\0';
+    m_log.failures.clear();
+    EXPECT_EQ(GameStateTransition(), E_FAIL);
+    EXPECT_STREQ(GameState::ErrorText, "Create New Screen Failed!");
+    EXPECT_EQ(GameState::CurrentScreen, nullptr);
+}
+
+TEST_F(StateMachineTest, JoystickIsLookedForAfterATransitionOnlyWhenNoneIsHeld)
+{
+    for (const bool present : {true, false})
+    {
+        SCOPED_TRACE(present);
+        StartOn(SCREEN_SPLASH);
+        m_joystickPresent = present;
+        SetNextScreen(SCREEN_CREDITS);
+        ASSERT_EQ(GameStateTransition(), S_OK);
+        EXPECT_EQ(m_log.Count("InitializeJoystick"), present ? 0 : 1);
+        EXPECT_EQ(m_log.calls.back(), present ? "credits.LoadScreen" : "InitializeJoystick");
+    }
+}
+
+TEST_F(StateMachineTest, DynamicsStopAtTheFirstFailure)
+{
+    struct Case
+    {
+        const char* failing;
+        bool loading;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"ResetD3DOptions", true, "Reset D3D Options Failed!"},
+        {"LoadInputDynamics", true, "Load Direct Input Dynamics Failed!"},
+        {"LoadFontDynamics", true, "Create Fast Font Failed!"},
+        {"menu.LoadDynamics", true, "Load SubMenu Screen Dynamics Failed!"},
+        {"splash.LoadDynamics", true, "Load Screen Dynamics Failed!"},
+        {"SetTexture 1000", false, "Set No Texture Failed!"},
+        {"menu.UnloadDynamics", false, "Unload SubMenu Screen Dynamics Failed!"},
+        {"splash.UnloadDynamics", false, "Unload Screen Dynamics Failed!"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.failing);
+        StartOn(SCREEN_SPLASH);
+        GameState::ErrorText[0] = '\0';
+        m_log.failures = {{c.failing, E_OUTOFMEMORY}};
+        EXPECT_EQ(c.loading ? GameLoadDynamics() : GameUnloadDynamics(), E_OUTOFMEMORY);
+        EXPECT_STREQ(GameState::ErrorText, c.message);
+        EXPECT_EQ(m_log.calls.back(), c.failing);
+    }
+
+    // The unload ignores the input and font answers.
+    StartOn(SCREEN_SPLASH);
+    m_log.failures = {{"UnloadInputDynamics", E_FAIL}, {"UnloadFontDynamics", E_FAIL}};
+    EXPECT_EQ(GameUnloadDynamics(), S_OK);
+
+    m_deviceExists = false;
+    GameState::ErrorText[0] = '\0';
+    EXPECT_EQ(GameLoadDynamics(), E_FAIL);
+    EXPECT_STREQ(GameState::ErrorText, "No D3D Device!");
+}
+} // namespace
