@@ -21,7 +21,7 @@ int CallLog::Count(const std::string& call) const
 void GameFixture::SetUp()
 {
     ShellFixture::SetUp();
-    m_clock = &win32test::UseFakeClock();
+    m_clock = &Clock();
     m_clock->Step(10000);
     shell::ClearShutDownMark();
     for (int id = 0; id < 8; ++id)
@@ -126,7 +126,6 @@ void GameFixture::TearDown()
     for (int id = 0; id < 8; ++id)
         RegisterScreen(id, {});
     shell::ClearShutDownMark();
-    win32test::Reset();
     ShellFixture::TearDown();
 }
 

@@ -1,54 +1,8 @@
 #include "ShellFixture.h"
 
-#include "platform/win32/win32.h"
 #include "shell/AppState.h"
 #include "shell/GameState.h"
 #include "shell/TraceLog.h"
-
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <unistd.h>
-
-namespace
-{
-std::vector<std::string> g_debuggerLines;
-std::vector<Box> g_boxes;
-} // namespace
-
-// Stand-ins for the debugger output, message boxes and file deletion, used only until the platform provides
-// them (a platform definition takes precedence over these weak ones).
-__attribute__((weak)) void OutputDebugStringA(LPCSTR text)
-{
-    g_debuggerLines.emplace_back(text);
-}
-
-__attribute__((weak)) BOOL DeleteFileA(LPCSTR fileName)
-{
-    return ::unlink(fileName) == 0 ? TRUE : FALSE;
-}
-
-__attribute__((weak)) int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT flags)
-{
-    g_boxes.push_back({text, caption, flags, owner});
-    return 1;
-}
-
-const std::vector<Box>& Boxes()
-{
-    return g_boxes;
-}
-
-const std::vector<std::string>& DebuggerLines()
-{
-    return g_debuggerLines;
-}
-
-void ClearDebuggerLines()
-{
-    g_debuggerLines.clear();
-    g_boxes.clear();
-}
 
 void ResetShellGlobals()
 {
@@ -85,24 +39,31 @@ void ResetShellGlobals()
 
 void ShellFixture::SetUp()
 {
+    CHarnessTest::SetUp();
     ResetShellGlobals();
-    ClearDebuggerLines();
-    std::string pattern = (std::filesystem::temp_directory_path() / "shell-test-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    m_folder = pattern;
-    AppState::InstallFolder = m_folder.string() + "/";
+    AppState::InstallFolder = InstallFolder();
+    m_debugMark = 0;
+    m_boxMark = 0;
 }
 
 void ShellFixture::TearDown()
 {
     ResetShellGlobals();
-    std::filesystem::remove_all(m_folder);
+    CHarnessTest::TearDown();
 }
 
-std::string ShellFixture::ReadInstallFile(const std::string& name) const
+std::vector<std::string> ShellFixture::DebuggerLines() const
 {
-    std::ifstream in(m_folder / name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return {DebugLines().begin() + static_cast<std::ptrdiff_t>(m_debugMark), DebugLines().end()};
+}
+
+std::vector<win32test::MessageBoxRecord> ShellFixture::Boxes() const
+{
+    return {MessageBoxes().begin() + static_cast<std::ptrdiff_t>(m_boxMark), MessageBoxes().end()};
+}
+
+void ShellFixture::ClearDebuggerLines()
+{
+    m_debugMark = DebugLines().size();
+    m_boxMark = MessageBoxes().size();
 }

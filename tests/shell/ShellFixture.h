@@ -1,38 +1,27 @@
-// A fixture for the shell's own tests: a temporary installation folder, the shell's globals reset,
-// and the debugger output captured.
+// A fixture for the shell's own tests: the platform harness (installation folder, fake clock,
+// captured debugger output, recorded message boxes) with the shell's globals reset around each test.
 #pragma once
 
-#include <filesystem>
-#include <gtest/gtest.h>
+#include "tests/harness/Harness.h"
+
 #include <string>
 #include <vector>
-
-// A message box shown.
-struct Box
-{
-    std::string text;
-    std::string caption;
-    unsigned flags;
-    void* owner;
-};
-const std::vector<Box>& Boxes();
-
-// Every line sent to the debugger output (and every box shown) since the last ClearDebuggerLines.
-const std::vector<std::string>& DebuggerLines();
-void ClearDebuggerLines();
 
 // Resets the shell's globals to their values at start.
 void ResetShellGlobals();
 
-class ShellFixture : public ::testing::Test
+class ShellFixture : public harness::CHarnessTest
 {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    // A file of the installation folder, whole.
-    std::string ReadInstallFile(const std::string& name) const;
-    std::filesystem::path InstallPath(const std::string& name) const { return m_folder / name; }
+    // The debugger lines and message boxes since the last ClearDebuggerLines.
+    std::vector<std::string> DebuggerLines() const;
+    std::vector<win32test::MessageBoxRecord> Boxes() const;
+    void ClearDebuggerLines();
 
-    std::filesystem::path m_folder;
+private:
+    std::size_t m_debugMark = 0;
+    std::size_t m_boxMark = 0;
 };

@@ -178,8 +178,8 @@ TEST_F(TraceTest, ErrorLogAppendsDatedEntriesAndSkipsWhatItCannotOpen)
     CErrorLog().LogMessage("lost");
     EXPECT_FALSE(std::filesystem::exists(InstallPath("victim")));
 
-    AppState::InstallFolder = (m_folder / "missing").string() + "/";
+    AppState::InstallFolder = InstallFolder() + "missing/";
     CErrorLog().LogMessage("lost");
-    EXPECT_FALSE(std::filesystem::exists(m_folder / "missing"));
+    EXPECT_FALSE(std::filesystem::exists(InstallFolder() + "missing"));
 }
 } // namespace

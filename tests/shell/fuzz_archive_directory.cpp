@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the archive readers as a whole archive: the directory and every number in
 // it come from the input. Any crash, hang or sanitizer report is a fault.
+#include "platform/win32/testing.h"
 #include "platform/win32/win32.h"
 #include "shell/AppState.h"
 #include "shell/Archive.h"
@@ -10,14 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
-
-// Until the platform provides the debugger output, the fuzzer discards it.
-__attribute__((weak)) void OutputDebugStringA(LPCSTR) {}
-__attribute__((weak)) BOOL DeleteFileA(LPCSTR fileName)
-{
-    return ::unlink(fileName) == 0 ? TRUE : FALSE;
-}
 
 namespace
 {
@@ -37,6 +30,8 @@ const std::string& Folder()
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     AppState::InstallFolder = Folder();
+    win32test::Reset(); // keeps the captured error lines from piling up
+    win32test::CaptureDebugOutput(true);
     // The stored archive is the input; the looked-up name is the first entry's name when it has one.
     std::string name = "grid.tga";
     if (size >= archive::kEntrySize)
