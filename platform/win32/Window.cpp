@@ -126,7 +126,20 @@ void FreeSdlWindow(SDL_Window* sdlWindow)
         return;
     }
     SDL_DestroyWindow(sdlWindow);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// SDL's video and its OpenGL library stay loaded from the first window to the end of the process
+// (SDL would otherwise unload the OpenGL library with every OpenGL window it destroys).
+bool StartVideo()
+{
+    static bool started = false;
+    if (!started && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+    {
+        if (SDL_GL_LoadLibrary(nullptr) != 0)
+            std::fprintf(stderr, "CreateWindowExA: no OpenGL: %s\n", SDL_GetError());
+        started = true;
+    }
+    return started;
 }
 
 void PostToWindow(HWND window, UINT message)
@@ -215,7 +228,7 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, in
     window->procedure = windowClass->procedure;
     if (state.useSdl)
     {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        if (!StartVideo())
         {
             std::fprintf(stderr, "CreateWindowExA: %s\n", SDL_GetError());
             return nullptr;
@@ -229,7 +242,6 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, in
         if (!window->sdlWindow)
         {
             std::fprintf(stderr, "CreateWindowExA: %s\n", SDL_GetError());
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
             return nullptr;
         }
         ApplyCursor();

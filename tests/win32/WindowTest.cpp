@@ -179,6 +179,6 @@ TEST_F(WindowTest, RetainedSdlWindowOutlivesTheWindow)
     DestroyWindow(window);
     EXPECT_EQ(SDL_GetWindowFromID(id), sdlWindow);
     win32::ReleaseSdlWindow(sdlWindow);
-    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "the last window took the video subsystem down";
+    EXPECT_EQ(SDL_GetWindowFromID(id), nullptr);
 }
 } // namespace
