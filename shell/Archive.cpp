@@ -1,8 +1,8 @@
 #include "shell/Archive.h"
 
+#include "platform/win32/SafeFile.h"
 #include "shell/AppState.h"
 #include "shell/ArchiveFormat.h"
-#include "shell/SafeFile.h"
 #include "shell/Trace.h"
 
 #include <cstdio>
@@ -152,7 +152,7 @@ HRESULT CreateTempAudioFileFromDAT(const char* name, const char* outputPath)
     if (FAILED(result))
         return result;
 
-    std::FILE* output = OpenFileForWriting(outputPath, WriteMode::Private);
+    std::FILE* output = win32::OpenSafeStream(outputPath, win32::FileMode::Private);
     if (!output)
     {
         ReportError("Audio Data File Initialization Failed!", kAudioMessages.readerName);

@@ -1,7 +1,7 @@
 #include "shell/ErrorLog.h"
 
+#include "platform/win32/SafeFile.h"
 #include "shell/AppState.h"
-#include "shell/SafeFile.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -23,7 +23,7 @@ void CErrorLog::LogMessage(const char* format, ...)
     std::strftime(m_date, sizeof m_date, "%m/%d/%y", &local);
     std::strftime(m_time, sizeof m_time, "%H:%M:%S", &local);
 
-    std::FILE* file = OpenFileForWriting(m_path, WriteMode::Append);
+    std::FILE* file = win32::OpenSafeStream(m_path, win32::FileMode::Append);
     if (!file)
         return;
     std::fprintf(file, "%s %s %s\n", m_date, m_time, text);

@@ -72,7 +72,8 @@ void ResetOverlayMenu(CScreen* menu)
     if (menu)
         menu->Selection = 0;
     if (const auto& setFlags = Layers().SetOverlayMenuFlags)
-        setFlags(1, GameState::CurrentScreenId == SCREEN_CONFIG ? 1 : 0); // active, opened over the configuration
+        setFlags(1, GameState::CurrentScreenId == SCREEN_CONFIG ? 1
+                                                                : 0); // active, opened over the configuration
 }
 
 // Waits, spinning on the performance counter, until a 60th of a second has passed since the last frame.

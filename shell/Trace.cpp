@@ -1,10 +1,10 @@
 #include "shell/Trace.h"
 
+#include "platform/win32/SafeFile.h"
 #include "shell/AppState.h"
 #include "shell/DeviceReport.h"
 #include "shell/ErrorLog.h"
 #include "shell/GameState.h"
-#include "shell/SafeFile.h"
 #include "shell/TraceLog.h"
 
 #include <algorithm>
@@ -29,13 +29,14 @@ void WriteTraceLine(const char* line)
         return;
     std::fputs(line, AppState::TraceFile);
     std::fputc('\n', AppState::TraceFile);
-    std::fflush(AppState::TraceFile);
+    win32::CommitStream(AppState::TraceFile);
 }
 
 bool OpenTraceLog()
 {
     CloseTraceLog();
-    AppState::TraceFile = OpenFileForWriting(AppState::InstallFolder + "debug.log", WriteMode::Truncate);
+    AppState::TraceFile =
+        win32::OpenSafeStream(AppState::InstallFolder + "debug.log", win32::FileMode::Truncate);
     return AppState::TraceFile != nullptr;
 }
 

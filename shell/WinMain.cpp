@@ -1,7 +1,279 @@
-// Placeholder entry until the application shell arrives: starts nothing and exits cleanly.
-#include "platform/win32/win32.h"
+// The program entry: start-up checks, the window, the message loop that runs one frame whenever no
+// message waits, and the fatal-error display that takes over after the first error.
+#include "shell/WinMain.h"
 
-int WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
+#include "platform/com/com.h"
+#include "platform/win32/crt.h"
+#include "shell/AppState.h"
+#include "shell/Game.h"
+#include "shell/GameLayers.h"
+#include "shell/GameState.h"
+#include "shell/Trace.h"
+#include "shell/TraceLog.h"
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
 {
-    return 0;
+constexpr char kTitle[] = "Brakmoor Dazu";
+constexpr char kRegistryKey[] = "Software\\Quillmark\\Brakmoor Dazu";
+constexpr UINT kBoxFlags = MB_TOPMOST | MB_SETFOREGROUND | MB_ICONERROR;
+constexpr int kReturnKey = 28;
+// The longest installation folder accepted, without its trailing separator.
+constexpr std::size_t kMaxFolderLength = 1022;
+
+// Reads the installation folder from the registry into AppState::InstallFolder. Answers 0, the
+// registry's error code, or E_FAIL for a value that is not a usable folder.
+LONG ReadInstallFolder()
+{
+    HKEY key = nullptr;
+    LONG result = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRegistryKey, 0, KEY_READ, &key);
+    if (result != ERROR_SUCCESS)
+        return result;
+    DWORD type = 0;
+    DWORD size = 0;
+    result = RegQueryValueExA(key, "Location", nullptr, &type, nullptr, &size);
+    std::vector<char> value;
+    if ((result == ERROR_SUCCESS || result == ERROR_MORE_DATA) && size > 0 && type == REG_SZ &&
+        size <= kMaxFolderLength + 1)
+    {
+        value.assign(size + 1, '\0');
+        result =
+            RegQueryValueExA(key, "Location", nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &size);
+    }
+    else if (result == ERROR_SUCCESS || result == ERROR_MORE_DATA)
+    {
+        result = E_FAIL; // empty, too long or not a string
+    }
+    const LONG closed = RegCloseKey(key);
+    if (result != ERROR_SUCCESS)
+        return result;
+    if (closed != ERROR_SUCCESS)
+        return closed;
+
+    const std::string folder(value.data(), strnlen(value.data(), value.size()));
+    std::error_code error;
+    if (folder.empty() || folder.size() > kMaxFolderLength || !std::filesystem::is_directory(folder, error))
+        return E_FAIL;
+    AppState::InstallFolder = folder + "/";
+    return ERROR_SUCCESS;
+}
+
+// The trace switch: exactly "-d" and a decimal digit.
+void ReadTraceSwitch(const char* commandLine)
+{
+    if (commandLine && std::strlen(commandLine) == 3 && commandLine[0] == '-' && commandLine[1] == 'd' &&
+        commandLine[2] >= '0' && commandLine[2] <= '9')
+    {
+        AppState::TraceOn = 1;
+        AppState::TraceLevel = commandLine[2] - '0' + 3;
+    }
+}
+
+// One step of the fatal-error display: a failure is reported and shuts the game down.
+bool DisplayStep(HRESULT result, const char* message, HRESULT& failure)
+{
+    if (SUCCEEDED(result))
+        return true;
+    ReportError(message, "WinMain");
+    GameShutdown();
+    failure = result;
+    return false;
+}
+
+// One pass of the fatal-error display: the stored error and how to leave, until RETURN is pressed.
+// Answers 0, or the failing step's result after the game has been shut down.
+HRESULT ShowFatalError()
+{
+    GameLayers& layers = Layers();
+    HRESULT failure = S_OK;
+    if (!DisplayStep(CallLayer(layers.ClearBackBuffer, S_OK, DWORD{0xff000000u}), "Clear Back Buffer Failed!",
+                     failure) ||
+        !DisplayStep(CallLayer(layers.TurnOffLighting, S_OK), "Turn Off Lighting Failed!", failure) ||
+        !DisplayStep(CallLayer(layers.SetNormalAlphaBlending, S_OK), "Set Alpha Blending Mode Failed!",
+                     failure) ||
+        !DisplayStep(CallLayer(layers.TurnOffFog, S_OK), "Turn Off Fog Failed!", failure))
+        return failure;
+    CallLayer(layers.BeginScene, S_OK);
+    const int charWidth = CallLayer(layers.GetSmallFastFontCharWidth, 0);
+    auto centred = [charWidth](const char* text)
+    { return (800 - static_cast<int>(std::strlen(text)) * charWidth) / 2; };
+    const char* close = "Press RETURN to Abort Game.";
+    const int closeY = 300 + 4 * CallLayer(layers.GetSmallFastFontLineHeight, 0);
+    if (!DisplayStep(CallLayer(layers.PrintSmallFastFontText, S_OK, centred(GameState::ErrorText), 300,
+                               static_cast<const char*>(GameState::ErrorText), DWORD{0xff00ffffu}),
+                     "Output ErrorMessage Failed!", failure) ||
+        !DisplayStep(
+            CallLayer(layers.PrintSmallFastFontText, S_OK, centred(close), closeY, close, DWORD{0xff00ffffu}),
+            "Output CloseMessage Failed!", failure))
+        return failure;
+    CallLayer(layers.EndScene, S_OK);
+    if (!DisplayStep(CallLayer(layers.PresentScene, S_OK), "Present Back Buffer to Screen Failed!", failure))
+        return failure;
+    CallLayer(layers.UpdateInput, S_OK);
+    if (CallLayer(layers.KeyDown, false, kReturnKey))
+        CloseGameWindow();
+    return S_OK;
+}
+
+// The start-up and the message loop; the catch-all is around it.
+int RunGame(HINSTANCE instance, LPSTR commandLine, int showCommand)
+{
+    EnumWindows(FindInstanceWindowProc, 0);
+    if (AppState::AlreadyRunning)
+        return E_FAIL;
+
+    if (HMODULE probe = LoadLibraryA("dpnhpast.dll"))
+    {
+        FreeLibrary(probe);
+    }
+    else
+    {
+        MessageBoxA(nullptr, "DirectX 8.1 is not installed!\nInstall it from the CD and try again.",
+                    "Verify DirectX:", kBoxFlags);
+        return E_FAIL;
+    }
+
+    if (const LONG result = ReadInstallFolder(); result != ERROR_SUCCESS)
+    {
+        MessageBoxA(nullptr, "Please Reinstall Brakmoor Dazu!", "Invalid Installation:", kBoxFlags);
+        return result;
+    }
+
+    GameSrand(GetTickCount());
+
+    WNDCLASSEXA windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
+    windowClass.lpfnWndProc = WindowProc;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconA(instance, reinterpret_cast<LPCSTR>(std::uintptr_t{101}));
+    windowClass.hIconSm = windowClass.hIcon;
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    windowClass.lpszClassName = kTitle;
+    if (!RegisterClassExA(&windowClass))
+    {
+        ReportError("Window Class Registration Failed!", "WinMain");
+        MessageBoxA(nullptr, "Window Class Registration Failed!", "WinMain", kBoxFlags);
+        return E_FAIL;
+    }
+    SetCursor(nullptr);
+    ShowCursor(FALSE);
+
+    HWND window = CreateWindowExA(0, kTitle, kTitle, WS_POPUP | WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, 800,
+                                  600, nullptr, nullptr, instance, nullptr);
+    if (!window)
+    {
+        ReportError("Window Creation Failed!", "WinMain");
+        MessageBoxA(nullptr, GameState::ErrorText, "WinMain", kBoxFlags);
+        return E_FAIL;
+    }
+    AppState::MainWindow = window;
+    AppState::Instance = instance;
+
+    ReadTraceSwitch(commandLine);
+    if (AppState::TraceOn && !OpenTraceLog())
+    {
+        ReportError("Create: Error opening file", "WinMain");
+        return E_FAIL;
+    }
+
+    if (const HRESULT result = GameInit(); FAILED(result))
+    {
+        ReportError("Initialization Failed!", "WinMain");
+        MessageBoxA(window, GameState::ErrorText, "Initialization Failed!", kBoxFlags);
+        if (!GameWasShutDown())
+            GameShutdown();
+        return result;
+    }
+    CloseTraceLog();
+    ShowWindow(window, showCommand);
+
+    MSG message{};
+    for (;;)
+    {
+        if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+        {
+            if (message.message == WM_QUIT)
+                break;
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        else if (GameState::ErrorText[0] == '\0')
+        {
+            if (AppState::TraceOn && !OpenTraceLog())
+            {
+                ReportError("Create: Error opening file", "WinMain");
+                GameShutdown();
+                return E_FAIL;
+            }
+            if (FAILED(GameLogic()))
+                ReportError("GameLogic Failed!", "WinMain");
+            CloseTraceLog();
+        }
+        else if (GameWasShutDown() || !CallLayer(Layers().HasDevice, false))
+        {
+            // Nothing left to draw the error with: it is on the debugger output; end the run.
+            if (!GameWasShutDown())
+                GameShutdown();
+            return E_FAIL;
+        }
+        else if (const HRESULT result = ShowFatalError(); FAILED(result))
+        {
+            return result;
+        }
+    }
+
+    if (FAILED(GameShutdown()))
+        ReportError("Game Shutdown Failed!", "WinMain");
+    if (message.wParam != 0)
+        return static_cast<int>(message.wParam);
+    return GameState::ErrorText[0] != '\0' ? 1 : 0;
+}
+} // namespace
+
+BOOL FindInstanceWindowProc(HWND window, LPARAM)
+{
+    if (static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)) & WS_POPUP)
+    {
+        char title[32] = {};
+        GetWindowTextA(window, title, sizeof title);
+        if (std::strcmp(title, kTitle) == 0)
+            AppState::AlreadyRunning = 1;
+    }
+    return TRUE;
+}
+
+LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_DESTROY)
+    {
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+void CloseGameWindow()
+{
+    SendMessageA(AppState::MainWindow, WM_CLOSE, 0, 0);
+    AppState::WindowClosed = 1;
+}
+
+int WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand)
+{
+    try
+    {
+        return RunGame(instance, commandLine, showCommand);
+    }
+    catch (...)
+    {
+        ReportError("Unknown Fatal Error", "WinMain");
+        if (!GameWasShutDown())
+            GameShutdown();
+        return E_FAIL;
+    }
 }

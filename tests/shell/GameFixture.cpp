@@ -87,7 +87,8 @@ void GameFixture::SetUp()
     layers.LoadInputDynamics = hook("LoadInputDynamics");
     layers.UnloadInputDynamics = hook("UnloadInputDynamics");
     layers.ReleaseDirectInput = hook("ReleaseDirectInput");
-    layers.KeyDown = [this](int scanCode) { return scanCode == 1 && m_escapeDown; };
+    layers.KeyDown = [this](int scanCode)
+    { return (scanCode == 1 && m_escapeDown) || (scanCode == 28 && m_returnDown); };
     layers.JoystickPresent = [this] { return m_joystickPresent; };
     layers.InitializeJoystick = hook("InitializeJoystick");
     layers.InitAudioBGM = hook("InitAudioBGM");

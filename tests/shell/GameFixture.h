@@ -8,6 +8,7 @@
 #include "shell/GameLayers.h"
 #include "shell/Screen.h"
 
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -19,10 +20,14 @@ struct CallLog
     std::vector<std::string> calls;
     std::map<std::string, HRESULT> failures;
     std::string throwOn;
+    // Run when the call of their name is made.
+    std::map<std::string, std::function<void()>> actions;
 
     HRESULT Record(const std::string& call)
     {
         calls.push_back(call);
+        if (const auto action = actions.find(call); action != actions.end())
+            action->second();
         if (call == throwOn)
             throw std::runtime_error(call);
         const auto failure = failures.find(call);
@@ -71,6 +76,7 @@ protected:
     bool m_musicPaused = false;
     bool m_effectsPaused = false;
     bool m_escapeDown = false;
+    bool m_returnDown = false;
     bool m_joystickPresent = true;
     int m_menuPage = 0;
     int m_menuActive = 1;

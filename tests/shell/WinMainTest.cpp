@@ -1,0 +1,288 @@
+#include "GameFixture.h"
+
+#include "platform/win32/entry.h"
+#include "shell/AppState.h"
+#include "shell/Game.h"
+#include "shell/GameState.h"
+
+#include <gmock/gmock.h>
+
+using ::testing::ElementsAre;
+
+namespace
+{
+constexpr UINT kBoxFlags = MB_TOPMOST | MB_SETFOREGROUND | MB_ICONERROR;
+
+class WinMainTest : public GameFixture
+{
+protected:
+    void SetUp() override
+    {
+        GameFixture::SetUp();
+        StartOn(SCREEN_PRESENTATION);
+        AppState::InstallFolder.clear(); // WinMain finds it
+    }
+
+    int Run(const char* commandLine = "")
+    {
+        std::string text = commandLine;
+        return WinMain(win32::ThisModule(), nullptr, text.data(), SW_SHOWDEFAULT);
+    }
+};
+
+TEST_F(WinMainTest, RunningCopyEndsTheStartSilentlyOnlyWhenItIsThePopupWindow)
+{
+    struct Case
+    {
+        const char* title;
+        DWORD style;
+        bool running;
+    };
+    const Case cases[] = {
+        {"Brakmoor Dazu", WS_POPUP | WS_VISIBLE, true},
+        {"Brakmoor Dazu", WS_VISIBLE, false},
+        {"Brakmoor Dazu 2", WS_POPUP, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.title << " " << c.style);
+        win32test::Reset();
+        win32test::RecordMessageBoxes(true);
+        win32test::UseSdlWindows(false);
+        win32test::FailLibraryProbe(true); // stops a start that gets past the test
+        AppState::AlreadyRunning = 0;
+        ClearDebuggerLines();
+        win32test::AddForeignWindow(c.title, c.style);
+        EXPECT_EQ(Run(), E_FAIL);
+        EXPECT_EQ(AppState::AlreadyRunning, c.running ? 1 : 0);
+        EXPECT_EQ(Boxes().size(), c.running ? 0u : 1u);
+    }
+}
+
+struct RefusalCase
+{
+    const char* what;
+    void (*arrange)(WinMainTest&);
+    const char* text;
+    const char* caption;
+};
+
+class WinMainRefusalTest : public WinMainTest, public testing::WithParamInterface<RefusalCase>
+{
+public:
+    // The fixture's helpers, for the cases' arrangements.
+    using WinMainTest::Folder;
+    using WinMainTest::InstallFolder;
+    using WinMainTest::RegistryFile;
+    using WinMainTest::RemoveRegistryValue;
+    using WinMainTest::SetRegistryValue;
+};
+
+TEST_P(WinMainRefusalTest, ShowsItsBoxAndExitsNonZero)
+{
+    GetParam().arrange(*this);
+    EXPECT_NE(Run(), 0);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, GetParam().text);
+    EXPECT_EQ(Boxes()[0].caption, GetParam().caption);
+    EXPECT_EQ(Boxes()[0].flags, kBoxFlags);
+    EXPECT_EQ(Boxes()[0].owner, nullptr);
+    EXPECT_TRUE(m_log.calls.empty()) << "the game itself never started";
+}
+
+constexpr char kReinstall[] = "Please Reinstall Brakmoor Dazu!";
+constexpr char kInvalid[] = "Invalid Installation:";
+
+INSTANTIATE_TEST_SUITE_P(
+    Start, WinMainRefusalTest,
+    testing::Values(RefusalCase{"NoPlatform", [](WinMainTest&) { win32test::FailLibraryProbe(true); },
+                                "DirectX 8.1 is not installed!\nInstall it from the CD and try again.",
+                                "Verify DirectX:"},
+                    RefusalCase{"NoKey",
+                                [](WinMainTest& t) {
+                                    win32test::UseRegistryFile(static_cast<WinMainRefusalTest&>(t).Folder() /
+                                                               "no-registry");
+                                },
+                                kReinstall, kInvalid},
+                    RefusalCase{"NoValue",
+                                [](WinMainTest& t)
+                                { static_cast<WinMainRefusalTest&>(t).RemoveRegistryValue("Location"); },
+                                kReinstall, kInvalid},
+                    RefusalCase{"ValueOfSizeZero",
+                                [](WinMainTest& t) {
+                                    static_cast<WinMainRefusalTest&>(t).SetRegistryValue("Location",
+                                                                                         std::nullopt);
+                                },
+                                kReinstall, kInvalid},
+                    RefusalCase{"EmptyValue",
+                                [](WinMainTest& t)
+                                { static_cast<WinMainRefusalTest&>(t).SetRegistryValue("Location", ""); },
+                                kReinstall, kInvalid},
+                    RefusalCase{"NoSuchFolder",
+                                [](WinMainTest& t)
+                                {
+                                    auto& f = static_cast<WinMainRefusalTest&>(t);
+                                    f.SetRegistryValue("Location", f.InstallFolder() + "gone");
+                                },
+                                kReinstall, kInvalid},
+                    RefusalCase{"AFileNotAFolder",
+                                [](WinMainTest& t)
+                                {
+                                    auto& f = static_cast<WinMainRefusalTest&>(t);
+                                    f.SetRegistryValue("Location", f.RegistryFile());
+                                },
+                                kReinstall, kInvalid},
+                    RefusalCase{"TooLong",
+                                [](WinMainTest& t) {
+                                    static_cast<WinMainRefusalTest&>(t).SetRegistryValue(
+                                        "Location", "/" + std::string(1022, 'x'));
+                                },
+                                kReinstall, kInvalid},
+                    RefusalCase{"WindowClass", [](WinMainTest&) { win32test::FailClassRegistration(true); },
+                                "Window Class Registration Failed!", "WinMain"},
+                    RefusalCase{"Window", [](WinMainTest&) { win32test::FailWindowCreation(true); },
+                                "Window Creation Failed!", "WinMain"}),
+    [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.what); });
+
+TEST_F(WinMainTest, FolderGetsTheSeparatorAppendedEvenWhenItHasOne)
+{
+    win32test::FailClassRegistration(true);
+    Run();
+    EXPECT_EQ(AppState::InstallFolder, InstallFolder());
+    SetRegistryValue("Location", InstallFolder());
+    Run();
+    EXPECT_EQ(AppState::InstallFolder, InstallFolder() + "/");
+}
+
+struct TraceSwitchCase
+{
+    const char* name;
+    const char* commandLine;
+    int level; // 0: tracing off
+};
+
+class WinMainTraceSwitchTest : public WinMainTest, public testing::WithParamInterface<TraceSwitchCase>
+{
+};
+
+TEST_P(WinMainTraceSwitchTest, IsExactlyDashLowerDAndADigit)
+{
+    m_log.failures = {{"InitDirect3DDevice 800x600 full screen", E_OUTOFMEMORY}}; // stop after the switch
+    EXPECT_EQ(Run(GetParam().commandLine), E_OUTOFMEMORY);
+    EXPECT_EQ(AppState::TraceOn, GetParam().level ? 1 : 0);
+    if (GetParam().level)
+    {
+        EXPECT_EQ(AppState::TraceLevel, GetParam().level);
+        EXPECT_EQ(ReadInstallFile("debug.log").rfind("Entering GameInit!\n", 0), 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Start, WinMainTraceSwitchTest,
+    testing::Values(TraceSwitchCase{"None", "", 0}, TraceSwitchCase{"NoDigit", "-d", 0},
+                    TraceSwitchCase{"Five", "-d5", 8}, TraceSwitchCase{"Zero", "-d0", 3},
+                    TraceSwitchCase{"Nine", "-d9", 12}, TraceSwitchCase{"TwoDigits", "-d12", 0},
+                    TraceSwitchCase{"Letter", "-dx", 0}, TraceSwitchCase{"UpperCase", "-D5", 0},
+                    TraceSwitchCase{"LeadingBlank", " -d5", 0}),
+    [](const testing::TestParamInfo<TraceSwitchCase>& info) { return std::string(info.param.name); });
+
+TEST_F(WinMainTest, FailedStartShowsTheFirstErrorInABoxOwnedByTheWindow)
+{
+    m_log.failures = {{"InitDirect3DDevice 800x600 full screen", E_OUTOFMEMORY}};
+    EXPECT_EQ(Run(), E_OUTOFMEMORY);
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes()[0].caption, "Video Card Does Not Support This Game!");
+    EXPECT_EQ(Boxes()[1].caption, "Initialization Failed!");
+    EXPECT_EQ(Boxes()[1].text, "Device Initialization Failed!");
+    EXPECT_EQ(Boxes()[1].flags, kBoxFlags);
+    EXPECT_NE(Boxes()[1].owner, nullptr);
+    EXPECT_EQ(Boxes()[1].owner, Boxes()[0].owner);
+    EXPECT_EQ(m_log.Count("ShutdownD3D"), 1);
+}
+
+TEST_F(WinMainTest, RunShowsTheWindowAfterStartUpAndEndsWhenItCloses)
+{
+    bool shownDuringStart = true;
+    m_log.actions["InitializeInput"] = [&]
+    { shownDuringStart = win32test::IsWindowShown(AppState::MainWindow); };
+    int frames = 0;
+    m_log.actions["presentation.RunScreen"] = [&]
+    {
+        EXPECT_TRUE(win32test::IsWindowShown(AppState::MainWindow));
+        if (++frames == 3)
+            CloseGameWindow();
+    };
+    EXPECT_EQ(Run(), 0);
+    EXPECT_FALSE(shownDuringStart);
+    EXPECT_EQ(frames, 3);
+    EXPECT_FALSE(win32test::IsLiveWindow(AppState::MainWindow));
+    EXPECT_EQ(m_log.Count("presentation.~"), 1);
+    EXPECT_EQ(m_log.Count("ShutdownD3D"), 1);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(WinMainTest, FirstErrorHandsOverToTheErrorDisplayUntilReturnIsPressed)
+{
+    m_log.failures = {{"presentation.RunScreen", E_OUTOFMEMORY}};
+    int passes = 0;
+    m_log.actions["PresentScene"] = [&]
+    {
+        if (GameState::ErrorText[0] != '\0' && ++passes == 2)
+            m_returnDown = true;
+    };
+    EXPECT_EQ(Run(), 1);
+    EXPECT_STREQ(GameState::ErrorText, "Run Screen Failed!");
+    EXPECT_EQ(m_log.Count("presentation.RunScreen"), 1) << "no frame runs after the error";
+    ASSERT_GE(m_prints.size(), 2u);
+    EXPECT_EQ(m_prints[0].text, "Run Screen Failed!");
+    EXPECT_EQ(m_prints[0].x, (800 - 18 * 12) / 2);
+    EXPECT_EQ(m_prints[0].y, 300);
+    EXPECT_EQ(m_prints[1].text, "Press RETURN to Abort Game.");
+    EXPECT_EQ(m_prints[1].x, (800 - 27 * 12) / 2);
+    EXPECT_EQ(m_prints[1].y, 300 + 4 * 16);
+    EXPECT_EQ(m_prints[1].color, 0xff00ffffu);
+    EXPECT_EQ(m_log.Count("ShutdownD3D"), 1);
+}
+
+TEST_F(WinMainTest, FailingErrorDisplayStepShutsDownAndAnswersItsResult)
+{
+    m_log.failures = {{"presentation.RunScreen", E_OUTOFMEMORY}, {"TurnOffFog", E_INVALIDARG}};
+    EXPECT_EQ(Run(), E_INVALIDARG);
+    EXPECT_EQ(m_log.Count("ShutdownD3D"), 1);
+    EXPECT_THAT(DebuggerLines(), testing::Contains("*ERROR* - WinMain: Turn Off Fog Failed!\n"));
+}
+
+struct ExceptionCase
+{
+    const char* name;
+    const char* throwing;
+    const char* errorLine;
+    bool reachErrorDisplay;
+};
+
+class WinMainExceptionTest : public WinMainTest, public testing::WithParamInterface<ExceptionCase>
+{
+};
+
+TEST_P(WinMainExceptionTest, EndsTheRunWithoutDrawingOrASecondShutDown)
+{
+    if (GetParam().reachErrorDisplay)
+        m_log.failures = {{"presentation.RunScreen", E_OUTOFMEMORY}};
+    m_log.throwOn = GetParam().throwing;
+    EXPECT_NE(Run(), 0);
+    EXPECT_THAT(DebuggerLines(), testing::Contains(GetParam().errorLine));
+    EXPECT_EQ(m_log.Count("ShutdownD3D"), 1);
+    EXPECT_TRUE(m_prints.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Run, WinMainExceptionTest,
+                         testing::Values(ExceptionCase{"InFrame", "presentation.RunScreen",
+                                                       "*ERROR* - RunGameFrame: Game Frame Error\n", false},
+                                         ExceptionCase{"InStart", "InitAudioBGM",
+                                                       "*ERROR* - GameInit: Game Initialization Error\n",
+                                                       false},
+                                         ExceptionCase{"InErrorDisplay", "ClearBackBuffer black",
+                                                       "*ERROR* - WinMain: Unknown Fatal Error\n", true}),
+                         [](const testing::TestParamInfo<ExceptionCase>& info)
+                         { return std::string(info.param.name); });
+} // namespace
