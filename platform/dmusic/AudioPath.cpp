@@ -32,9 +32,10 @@ void PerformanceCore::Close()
     mixer_.reset();
 }
 
-HRESULT SoundBuffer::QueryInterface(REFIID iid, void** object)
+void* SoundBuffer::Find(REFIID iid)
 {
-    return AnswerInterface(this, iid, object, {&IID_IDirectSoundBuffer8});
+    return IsEqualGUID(iid, IID_IDirectSoundBuffer8) ? static_cast<IDirectSoundBuffer8*>(this)
+                                                     : CObject::Find(iid);
 }
 
 HRESULT SoundBuffer::SetPan(LONG pan)
@@ -61,9 +62,10 @@ AudioPath::~AudioPath()
     buffer_->Release();
 }
 
-HRESULT AudioPath::QueryInterface(REFIID iid, void** object)
+void* AudioPath::Find(REFIID iid)
 {
-    return AnswerInterface(this, iid, object, {&IID_IDirectMusicAudioPath8});
+    return IsEqualGUID(iid, IID_IDirectMusicAudioPath8) ? static_cast<IDirectMusicAudioPath8*>(this)
+                                                        : CObject::Find(iid);
 }
 
 HRESULT AudioPath::GetObjectInPath(DWORD pchannel, DWORD stage, DWORD buffer, REFGUID objectClass,

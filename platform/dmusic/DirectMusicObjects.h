@@ -5,7 +5,6 @@
 #include "platform/dmusic/dmusic.h"
 #include "platform/dmusic/testing.h"
 
-#include <atomic>
 #include <memory>
 #include <set>
 
@@ -24,29 +23,6 @@ struct TestState
     testing::Journal journal;
 };
 TestState& Test();
-
-void CountObject(int delta);
-
-// Reference counting shared by every object of the stand-in.
-template <class Interface> class ComObject : public Interface
-{
-public:
-    ULONG AddRef() override { return ++references_; }
-    ULONG Release() override
-    {
-        const ULONG left = --references_;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
-protected:
-    ComObject() { CountObject(1); }
-    ~ComObject() override { CountObject(-1); }
-
-private:
-    std::atomic<ULONG> references_{1};
-};
 
 // What a performance shares with its paths and buffers: the mixer and the buses made on it. Once
 // the performance closes down, its buses are gone and the paths that outlive it do nothing.
@@ -78,28 +54,29 @@ struct BusHandle
     mixer::BusId bus;
 };
 
-class SoundBuffer final : public ComObject<IDirectSoundBuffer8>
+class SoundBuffer final : public com::CObject<IDirectSoundBuffer8>
 {
 public:
     explicit SoundBuffer(std::shared_ptr<BusHandle> bus) : bus_(std::move(bus)) {}
 
-    HRESULT QueryInterface(REFIID iid, void** object) override;
     HRESULT SetPan(LONG pan) override;
 
     LONG Pan() const { return pan_; }
+
+protected:
+    void* Find(REFIID iid) override;
 
 private:
     std::shared_ptr<BusHandle> bus_;
     LONG pan_ = 0;
 };
 
-class AudioPath final : public ComObject<IDirectMusicAudioPath8>
+class AudioPath final : public com::CObject<IDirectMusicAudioPath8>
 {
 public:
     AudioPath(std::shared_ptr<PerformanceCore> core, bool active);
     ~AudioPath() override;
 
-    HRESULT QueryInterface(REFIID iid, void** object) override;
     HRESULT GetObjectInPath(DWORD pchannel, DWORD stage, DWORD buffer, REFGUID objectClass, DWORD index,
                             REFIID iid, void** object) override;
     HRESULT Activate(BOOL activate) override;
@@ -110,6 +87,9 @@ public:
     LONG Volume() const { return volume_; }
     bool Active() const { return active_; }
 
+protected:
+    void* Find(REFIID iid) override;
+
 private:
     std::shared_ptr<BusHandle> bus_;
     SoundBuffer* buffer_;
@@ -117,12 +97,11 @@ private:
     bool active_;
 };
 
-class Segment final : public ComObject<IDirectMusicSegment8>
+class Segment final : public com::CObject<IDirectMusicSegment8>
 {
 public:
     explicit Segment(std::shared_ptr<const mixer::PcmSound> sound) : sound_(std::move(sound)) {}
 
-    HRESULT QueryInterface(REFIID iid, void** object) override;
     HRESULT SetRepeats(DWORD repeats) override;
     HRESULT SetLoopPoints(MUSIC_TIME start, MUSIC_TIME end) override;
     HRESULT Download(IUnknown* performance) override;
@@ -135,6 +114,9 @@ public:
     bool IsDownloadedTo(const PerformanceCore* core) const;
     bool IsDownloaded() const { return !downloadedTo_.expired(); }
 
+protected:
+    void* Find(REFIID iid) override;
+
 private:
     std::shared_ptr<const mixer::PcmSound> sound_;
     MUSIC_TIME loopStart_ = 0;
@@ -143,12 +125,11 @@ private:
     std::weak_ptr<PerformanceCore> downloadedTo_;
 };
 
-class Performance final : public ComObject<IDirectMusicPerformance8>
+class Performance final : public com::CObject<IDirectMusicPerformance8>
 {
 public:
     ~Performance() override;
 
-    HRESULT QueryInterface(REFIID iid, void** object) override;
     HRESULT InitAudio(IDirectMusic** music, IDirectSound** sound, HWND window, DWORD defaultPathType,
                       DWORD pchannelCount, DWORD flags, DMUS_AUDIOPARAMS* params) override;
     HRESULT GetDefaultAudioPath(IDirectMusicAudioPath8** path) override;
@@ -163,37 +144,22 @@ public:
 
     const std::shared_ptr<PerformanceCore>& Core() const { return core_; }
 
+protected:
+    void* Find(REFIID iid) override;
+
 private:
     std::shared_ptr<PerformanceCore> core_;
     AudioPath* defaultPath_ = nullptr;
 };
 
-class Loader final : public ComObject<IDirectMusicLoader8>
+class Loader final : public com::CObject<IDirectMusicLoader8>
 {
 public:
-    HRESULT QueryInterface(REFIID iid, void** object) override;
     HRESULT GetObject(DMUS_OBJECTDESC* description, REFIID iid, void** object) override;
     void CollectGarbage() override;
-};
 
-// Hands out this object as the interface asked for when it is one of interfaces; E_NOINTERFACE
-// otherwise.
-template <class Object>
-HRESULT AnswerInterface(Object* self, REFIID iid, void** object, std::initializer_list<const IID*> interfaces)
-{
-    if (object == nullptr)
-        return E_POINTER;
-    *object = nullptr;
-    for (const IID* known : interfaces)
-    {
-        if (iid == *known)
-        {
-            *object = self;
-            self->AddRef();
-            return S_OK;
-        }
-    }
-    return E_NOINTERFACE;
-}
+protected:
+    void* Find(REFIID iid) override;
+};
 
 } // namespace dmusic::detail

@@ -18,3 +18,16 @@ const IID IID_IDirectMusicAudioPath8 = {
     0x6b1c0a02, 0x5d2e, 0x4a10, {0x9b, 0x21, 0x20, 0x00, 0x00, 0x00, 0x00, 0x04}};
 const IID IID_IDirectSoundBuffer8 = {
     0x6b1c0a02, 0x5d2e, 0x4a10, {0x9b, 0x21, 0x20, 0x00, 0x00, 0x00, 0x00, 0x05}};
+
+namespace
+{
+// Enters the two creatable classes into the COM class table when the program starts.
+const struct Registration
+{
+    Registration()
+    {
+        com::RegisterClass(CLSID_DirectMusicPerformance, dmusic::CreatePerformance);
+        com::RegisterClass(CLSID_DirectMusicLoader, dmusic::CreateLoader);
+    }
+} registration;
+} // namespace

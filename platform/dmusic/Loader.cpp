@@ -4,9 +4,10 @@
 namespace dmusic::detail
 {
 
-HRESULT Loader::QueryInterface(REFIID iid, void** object)
+void* Loader::Find(REFIID iid)
 {
-    return AnswerInterface(this, iid, object, {&IID_IDirectMusicLoader8});
+    return IsEqualGUID(iid, IID_IDirectMusicLoader8) ? static_cast<IDirectMusicLoader8*>(this)
+                                                     : CObject::Find(iid);
 }
 
 HRESULT Loader::GetObject(DMUS_OBJECTDESC* description, REFIID iid, void** object)

@@ -11,9 +11,10 @@ Performance::~Performance()
     CloseDown();
 }
 
-HRESULT Performance::QueryInterface(REFIID iid, void** object)
+void* Performance::Find(REFIID iid)
 {
-    return AnswerInterface(this, iid, object, {&IID_IDirectMusicPerformance8});
+    return IsEqualGUID(iid, IID_IDirectMusicPerformance8) ? static_cast<IDirectMusicPerformance8*>(this)
+                                                          : CObject::Find(iid);
 }
 
 HRESULT Performance::InitAudio(IDirectMusic** music, IDirectSound** sound, HWND window, DWORD defaultPathType,
@@ -160,8 +161,6 @@ HRESULT CreatePerformance(REFIID iid, void** object)
     if (object == nullptr)
         return E_POINTER;
     *object = nullptr;
-    if (detail::Test().failures.createPerformance != S_OK)
-        return detail::Test().failures.createPerformance;
     auto* performance = new detail::Performance;
     const HRESULT result = performance->QueryInterface(iid, object);
     performance->Release();
@@ -173,8 +172,6 @@ HRESULT CreateLoader(REFIID iid, void** object)
     if (object == nullptr)
         return E_POINTER;
     *object = nullptr;
-    if (detail::Test().failures.createLoader != S_OK)
-        return detail::Test().failures.createLoader;
     auto* loader = new detail::Loader;
     const HRESULT result = loader->QueryInterface(iid, object);
     loader->Release();

@@ -3,9 +3,10 @@
 namespace dmusic::detail
 {
 
-HRESULT Segment::QueryInterface(REFIID iid, void** object)
+void* Segment::Find(REFIID iid)
 {
-    return AnswerInterface(this, iid, object, {&IID_IDirectMusicSegment8});
+    return IsEqualGUID(iid, IID_IDirectMusicSegment8) ? static_cast<IDirectMusicSegment8*>(this)
+                                                      : CObject::Find(iid);
 }
 
 HRESULT Segment::SetRepeats(DWORD repeats)

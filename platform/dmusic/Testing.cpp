@@ -4,21 +4,12 @@ namespace dmusic
 {
 namespace detail
 {
-namespace
-{
-std::atomic<int> liveObjects{0};
-}
-
 TestState& Test()
 {
     static TestState state;
     return state;
 }
 
-void CountObject(int delta)
-{
-    liveObjects += delta;
-}
 } // namespace detail
 
 namespace testing
@@ -38,11 +29,6 @@ void SetFailures(const Failures& failures)
 const Journal& GetJournal()
 {
     return detail::Test().journal;
-}
-
-int LiveObjects()
-{
-    return detail::liveObjects;
 }
 
 LONG PathVolume(IDirectMusicAudioPath8* path)

@@ -23,12 +23,11 @@ std::vector<std::int16_t> RenderOffline(std::size_t frames);
 namespace dmusic::testing
 {
 
-// Failures to inject. A result is answered instead of doing the step; a call number (0 the first
+// Failures to inject (creation of the performance and the loader fails through the COM stand-in's
+// test controls). A result is answered instead of doing the step; a call number (0 the first
 // since the last Reset) picks which of repeated calls fails, -1 none.
 struct Failures
 {
-    HRESULT createPerformance = S_OK;
-    HRESULT createLoader = S_OK;
     HRESULT initAudio = S_OK;
     HRESULT getDefaultAudioPath = S_OK;
     int failCreateStandardAudioPathCall = -1;
@@ -74,9 +73,6 @@ struct Journal
 void Reset();
 void SetFailures(const Failures& failures);
 const Journal& GetJournal();
-
-// Performances, paths, buffers, segments and loaders alive now.
-int LiveObjects();
 
 LONG PathVolume(IDirectMusicAudioPath8* path);
 bool PathActive(IDirectMusicAudioPath8* path);

@@ -14,7 +14,6 @@ namespace detail
 {
 namespace
 {
-std::atomic<int> liveGraphs{0};
 bool fakeInUse = false;
 testing::FakeGraphConfig config;
 testing::FakeGraphLog fakeLog;
@@ -43,16 +42,8 @@ void Note(std::string call)
 class FakeGraph final : public GraphObject
 {
 public:
-    FakeGraph()
-    {
-        CountGraph(1);
-        fakeGraphs.insert(this);
-    }
-    ~FakeGraph() override
-    {
-        fakeGraphs.erase(this);
-        CountGraph(-1);
-    }
+    FakeGraph() { fakeGraphs.insert(this); }
+    ~FakeGraph() override { fakeGraphs.erase(this); }
 
     void Advance(LONGLONG units)
     {
@@ -170,11 +161,6 @@ private:
 };
 } // namespace
 
-void CountGraph(int delta)
-{
-    liveGraphs += delta;
-}
-
 bool FakeGraphsInUse()
 {
     return fakeInUse;
@@ -183,8 +169,6 @@ bool FakeGraphsInUse()
 HRESULT CreateFakeGraph(REFIID iid, void** object)
 {
     Note("Create");
-    if (FAILED(config.create))
-        return config.create;
     auto* graph = new FakeGraph;
     const HRESULT result = graph->QueryInterface(iid, object);
     graph->Release();
@@ -225,11 +209,6 @@ void AdvanceClock(LONGLONG units)
 {
     for (detail::FakeGraph* graph : detail::fakeGraphs)
         graph->Advance(units);
-}
-
-int LiveGraphs()
-{
-    return detail::liveGraphs;
 }
 } // namespace testing
 

@@ -87,12 +87,10 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes)
 class FilterGraph final : public GraphObject
 {
 public:
-    FilterGraph() { CountGraph(1); }
     ~FilterGraph() override
     {
         if (output_)
             output_->DestroyBus(bus_);
-        CountGraph(-1);
     }
 
     HRESULT RenderFile(LPCWSTR file, LPCWSTR playList) override

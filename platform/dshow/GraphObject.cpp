@@ -9,7 +9,7 @@ HRESULT GraphObject::QueryInterface(REFIID iid, void** object)
         return E_POINTER;
     *object = nullptr;
     void* answer = nullptr;
-    if (iid == IID_IGraphBuilder)
+    if (iid == IID_IGraphBuilder || iid == IID_IUnknown)
         answer = static_cast<IGraphBuilder*>(this);
     else if (iid == IID_IMediaControl)
         answer = static_cast<IMediaControl*>(this);

@@ -21,8 +21,8 @@ public:
     ULONG Release() override;
 
 protected:
-    GraphObject() = default;
-    ~GraphObject() override = default;
+    GraphObject() { com::CountObject(+1); }
+    ~GraphObject() override { com::CountObject(-1); }
 
     // The answer to a query for a known interface; the fake graph fails some on request.
     virtual HRESULT CheckQuery(REFIID iid) { return (void)iid, S_OK; }
@@ -33,8 +33,6 @@ private:
     std::atomic<ULONG> references_{1};
 };
 
-// Counts graphs alive, for the test backend.
-void CountGraph(int delta);
 // Whether the filter graph class makes fake graphs, and the fake's factory.
 bool FakeGraphsInUse();
 HRESULT CreateFakeGraph(REFIID iid, void** object);

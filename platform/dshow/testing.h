@@ -15,8 +15,8 @@ struct FakeGraphConfig
 {
     // Length of whatever file the graph renders, in 100 ns units.
     LONGLONG duration = 10000000;
-    // Creation: of the graph, then of each interface asked for.
-    HRESULT create = S_OK;
+    // Creation of each interface asked for (creation of the graph itself fails through the COM
+    // stand-in's test controls).
     HRESULT queryControl = S_OK;
     HRESULT queryEvent = S_OK;
     HRESULT queryPosition = S_OK;
@@ -56,8 +56,5 @@ void ClearLog();
 
 // Advances the media clock of every running fake graph (not past its duration).
 void AdvanceClock(LONGLONG units);
-
-// Fake and real graphs alive now.
-int LiveGraphs();
 
 } // namespace dshow::testing

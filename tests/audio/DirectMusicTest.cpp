@@ -1,3 +1,4 @@
+#include "platform/com/testing.h"
 #include "platform/dmusic/dmusic.h"
 #include "platform/dmusic/testing.h"
 #include "tests/audio/SoundFixtures.h"
@@ -21,13 +22,16 @@ protected:
     {
         mixer::testing::UseOfflineOutput();
         dt::Reset();
-        ASSERT_EQ(
-            dmusic::CreatePerformance(IID_IDirectMusicPerformance8, reinterpret_cast<void**>(&performance)),
-            S_OK);
+        CoInitialize(nullptr);
+        ASSERT_EQ(CoCreateInstance(CLSID_DirectMusicPerformance, nullptr, CLSCTX_INPROC,
+                                   IID_IDirectMusicPerformance8, reinterpret_cast<void**>(&performance)),
+                  S_OK);
         ASSERT_EQ(performance->InitAudio(nullptr, nullptr, nullptr, DMUS_APATH_DYNAMIC_MONO, 128,
                                          DMUS_AUDIOF_STREAMING | DMUS_AUDIOF_BUFFERS, nullptr),
                   S_OK);
-        ASSERT_EQ(dmusic::CreateLoader(IID_IDirectMusicLoader8, reinterpret_cast<void**>(&loader)), S_OK);
+        ASSERT_EQ(CoCreateInstance(CLSID_DirectMusicLoader, nullptr, CLSCTX_INPROC, IID_IDirectMusicLoader8,
+                                   reinterpret_cast<void**>(&loader)),
+                  S_OK);
     }
 
     void TearDown() override
@@ -37,7 +41,8 @@ protected:
         loader->Release();
         performance->CloseDown();
         performance->Release();
-        EXPECT_EQ(dt::LiveObjects(), 0);
+        EXPECT_EQ(com::LiveObjectCount(), 0);
+        comtest::Reset();
         mixer::testing::UseDeviceOutput();
     }
 
@@ -324,7 +329,8 @@ TEST_F(DirectMusic, ObjectsOutlivingTheirPerformanceAreHarmless)
     EXPECT_EQ(performance->GetDefaultAudioPath(&none), DMUS_E_NOT_INIT);
     // Released before the paths and segments, which the fixture releases afterwards.
     performance->Release();
-    ASSERT_EQ(dmusic::CreatePerformance(IID_IDirectMusicPerformance8, reinterpret_cast<void**>(&performance)),
+    ASSERT_EQ(CoCreateInstance(CLSID_DirectMusicPerformance, nullptr, CLSCTX_INPROC,
+                               IID_IDirectMusicPerformance8, reinterpret_cast<void**>(&performance)),
               S_OK);
 }
 
@@ -332,16 +338,10 @@ TEST_F(DirectMusic, FailuresAreInjectedAtEachCreationStep)
 {
     void* object = nullptr;
     dt::Failures failures;
-    failures.createPerformance = E_OUTOFMEMORY;
-    failures.createLoader = E_FAIL;
     failures.failCreateStandardAudioPathCall = 1;
     failures.failGetObjectInPathCall = 0;
     failures.failGetObjectCall = 0;
     dt::SetFailures(failures);
-    EXPECT_EQ(dmusic::CreatePerformance(IID_IDirectMusicPerformance8, &object), E_OUTOFMEMORY);
-    EXPECT_EQ(dmusic::CreateLoader(IID_IDirectMusicLoader8, &object), E_FAIL);
-    EXPECT_EQ(object, nullptr);
-
     IDirectMusicAudioPath8* path = nullptr;
     EXPECT_EQ(performance->CreateStandardAudioPath(DMUS_APATH_DYNAMIC_MONO, 128, TRUE, &path), S_OK);
     Own(path);
@@ -364,7 +364,8 @@ TEST_F(DirectMusic, FailuresAreInjectedAtEachCreationStep)
     dt::SetFailures(failures);
     EXPECT_EQ(performance->GetDefaultAudioPath(&path), E_OUTOFMEMORY);
     IDirectMusicPerformance8* second = nullptr;
-    ASSERT_EQ(dmusic::CreatePerformance(IID_IDirectMusicPerformance8, reinterpret_cast<void**>(&second)),
+    ASSERT_EQ(CoCreateInstance(CLSID_DirectMusicPerformance, nullptr, CLSCTX_INPROC,
+                               IID_IDirectMusicPerformance8, reinterpret_cast<void**>(&second)),
               S_OK);
     EXPECT_EQ(second->InitAudio(nullptr, nullptr, nullptr, DMUS_APATH_DYNAMIC_MONO, 128, 0, nullptr), E_FAIL);
     second->Release();

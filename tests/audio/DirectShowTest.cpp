@@ -1,3 +1,4 @@
+#include "platform/com/testing.h"
 #include "platform/dmusic/testing.h"
 #include "platform/dshow/Mp3Decoder.h"
 #include "platform/dshow/dshow.h"
@@ -37,7 +38,8 @@ struct Graph
 
     HRESULT Create()
     {
-        HRESULT result = dshow::CreateFilterGraph(IID_IGraphBuilder, reinterpret_cast<void**>(&builder));
+        HRESULT result = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                                          reinterpret_cast<void**>(&builder));
         if (FAILED(result))
             return result;
         const std::pair<const IID*, void**> interfaces[] = {
@@ -90,6 +92,7 @@ protected:
     {
         st::UseRealGraph();
         mixer::testing::UseOfflineOutput();
+        CoInitialize(nullptr);
         folder = std::filesystem::temp_directory_path() /
                  ("brakmoor-dshow-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
                   "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -101,7 +104,8 @@ protected:
     {
         std::filesystem::remove_all(folder);
         mixer::testing::UseDeviceOutput();
-        EXPECT_EQ(st::LiveGraphs(), 0);
+        EXPECT_EQ(com::LiveObjectCount(), 0);
+        comtest::Reset();
     }
 
     std::filesystem::path folder;
@@ -221,6 +225,7 @@ TEST(RealGraphOnDevice, PlaysWithoutASoundDeviceUnderTheDummyDriver)
     // The test environment selects SDL's dummy audio driver: a device that consumes sound in real
     // time with no hardware behind it.
     st::UseRealGraph();
+    CoInitialize(nullptr);
     const std::string track = (std::filesystem::temp_directory_path() / "brakmoor-dshow-device.tmp").string();
     ASSERT_TRUE(WriteFile(track, MakeMp3(1.0, 44100, 2)));
     {
@@ -238,17 +243,23 @@ TEST(RealGraphOnDevice, PlaysWithoutASoundDeviceUnderTheDummyDriver)
         EXPECT_GT(now, 0);
     }
     std::filesystem::remove(track);
-    EXPECT_EQ(st::LiveGraphs(), 0);
+    EXPECT_EQ(com::LiveObjectCount(), 0);
+    comtest::Reset();
 }
 
 class FakeGraph : public ::testing::Test
 {
 protected:
-    void SetUp() override { st::UseFakeGraph(); }
+    void SetUp() override
+    {
+        st::UseFakeGraph();
+        CoInitialize(nullptr);
+    }
     void TearDown() override
     {
         st::UseRealGraph();
-        EXPECT_EQ(st::LiveGraphs(), 0);
+        EXPECT_EQ(com::LiveObjectCount(), 0);
+        comtest::Reset();
     }
 };
 
@@ -289,8 +300,7 @@ TEST_F(FakeGraph, InjectedFailuresAreAnsweredAndChangeNothing)
         const char* name;
         HRESULT st::FakeGraphConfig::*field;
     };
-    const Case creation[] = {{"create", &st::FakeGraphConfig::create},
-                             {"control", &st::FakeGraphConfig::queryControl},
+    const Case creation[] = {{"control", &st::FakeGraphConfig::queryControl},
                              {"event", &st::FakeGraphConfig::queryEvent},
                              {"position", &st::FakeGraphConfig::queryPosition},
                              {"seeking", &st::FakeGraphConfig::querySeeking}};
