@@ -236,7 +236,7 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, in
         const int w = width == CW_USEDEFAULT || width <= 0 ? 800 : width;
         const int h = height == CW_USEDEFAULT || height <= 0 ? 600 : height;
         const int px = x == CW_USEDEFAULT ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : x;
-        const int py = x == CW_USEDEFAULT ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : y;
+        const int py = x == CW_USEDEFAULT ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : y; // y goes with x
         window->sdlWindow = SDL_CreateWindow(windowClass->name.c_str(), px, py, w, h,
                                              SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
         if (!window->sdlWindow)
