@@ -1,0 +1,201 @@
+// The ten models. Craft are lofted along z with the nose at -z; each is sized to the file radius
+// that its in-game scale turns into the radius its role needs.
+#include <cmath>
+#include <numbers>
+
+#include "tools/content/Content.h"
+#include "tools/content/Mesh.h"
+#include "tools/content/Random.h"
+
+namespace content
+{
+namespace
+{
+
+constexpr double kPi = std::numbers::pi;
+
+double Bump(double t, double centre, double width)
+{
+    const double d = (t - centre) / width;
+    return std::exp(-d * d);
+}
+
+// Fuselage taper: 0 at the nose, rising to 1 and easing off toward the tail.
+double Taper(double t, double noseSharpness)
+{
+    return std::pow(std::sin(std::min(t, 0.999) * kPi * 0.5 + 0.02), noseSharpness);
+}
+
+struct Detail
+{
+    int rings, sides, sphereLevels, globeSlices, globeStacks, latheStations;
+};
+
+Detail DetailFor(EProfile profile)
+{
+    if (profile == EProfile::Tiny)
+        return {5, 8, 1, 10, 6, 5};
+    return {16, 18, 2, 28, 16, 18};
+}
+
+// The player's fighter: a long needle nose, swept wings at the rear and a tall tail fin.
+Mesh PlayerFighter(const Detail& d)
+{
+    Mesh m = Loft(10.0, d.rings, d.sides,
+                  [](double t, double theta)
+                  {
+                      const double body = 0.75 * Taper(t, 0.9);
+                      const double wing = 3.6 * std::max(0.0, (t - 0.42) / 0.58) * (1.0 - 0.25 * t);
+                      const double fin = (std::sin(theta) > 0 ? 1.4 : 0.2) * std::max(0.0, (t - 0.6) / 0.4);
+                      const double c = std::cos(theta), s = std::sin(theta);
+                      return std::array<double, 2>{c * (body + wing * std::pow(std::fabs(c), 6.0)),
+                                                   s * (body * 0.7 + fin * std::pow(std::fabs(s), 8.0))};
+                  });
+    return m;
+}
+
+// The allied fighter: short and blunt, four wings in an X.
+Mesh AlliedFighter(const Detail& d)
+{
+    return Loft(8.0, d.rings, d.sides,
+                [](double t, double theta)
+                {
+                    const double body = 0.9 * Taper(t, 0.6);
+                    const double wing = 2.6 * Bump(t, 0.7, 0.22);
+                    const double x = std::fabs(std::cos(2.0 * (theta - kPi / 4)));
+                    const double r = body + wing * std::pow(x, 10.0);
+                    return std::array<double, 2>{std::cos(theta) * r, std::sin(theta) * r * 0.8};
+                });
+}
+
+// The allied striker: a heavy, wide delta with engine pods on both flanks.
+Mesh AlliedStriker(const Detail& d)
+{
+    return Loft(
+        9.0, d.rings, d.sides,
+        [](double t, double theta)
+        {
+            const double body = 1.1 * Taper(t, 0.5);
+            const double delta = 2.8 * std::min(1.0, t * 1.3);
+            const double pods = 1.0 * Bump(t, 0.75, 0.2);
+            const double c = std::cos(theta), s = std::sin(theta);
+            const double w = body + delta * std::pow(std::fabs(c), 4.0) + pods * std::pow(std::fabs(c), 2.0);
+            return std::array<double, 2>{c * w, s * (body * 0.6 + pods * 0.8 * std::pow(std::fabs(c), 2.0))};
+        });
+}
+
+// The alien artillery craft: a bulbous hull ridged by six fins along its length.
+Mesh JyinArtillery(const Detail& d)
+{
+    return Loft(8.0, d.rings, d.sides,
+                [](double t, double theta)
+                {
+                    const double hull =
+                        1.6 * std::pow(std::sin(t * kPi), 0.7) * (0.8 + 0.4 * Bump(t, 0.35, 0.25));
+                    const double ridge =
+                        0.9 * std::pow(std::fabs(std::cos(3.0 * theta)), 8.0) * std::sin(t * kPi);
+                    const double r = hull + ridge;
+                    return std::array<double, 2>{std::cos(theta) * r, std::sin(theta) * r};
+                });
+}
+
+// The alien spiny craft: a ball with spikes on every side.
+Mesh JyinSpiny(const Detail& d)
+{
+    const double g = (1.0 + std::sqrt(5.0)) / 2.0;
+    const Vec3 spikes[] = {{0, 1, g},  {0, -1, g},  {0, 1, -g}, {0, -1, -g}, {1, g, 0},  {-1, g, 0},
+                           {1, -g, 0}, {-1, -g, 0}, {g, 0, 1},  {-g, 0, 1},  {g, 0, -1}, {-g, 0, -1}};
+    return Sphere(d.sphereLevels,
+                  [&spikes](Vec3 dir)
+                  {
+                      double r = 1.0;
+                      for (Vec3 s : spikes)
+                          r += 1.3 * std::pow(std::max(0.0, Dot(dir, Normalised(s))), 24.0);
+                      return r;
+                  });
+}
+
+// The alien scout: a flat crescent wing with a dome, horns reaching forward.
+Mesh JyinScout(const Detail& d)
+{
+    return Loft(7.0, d.rings, d.sides,
+                [](double t, double theta)
+                {
+                    const double span = 3.2 * std::pow(std::sin(t * kPi), 0.5) * (0.55 + 0.45 * t);
+                    const double c = std::cos(theta), s = std::sin(theta);
+                    const double dome = s > 0 ? 0.9 * Bump(t, 0.55, 0.25) : 0.0;
+                    const double thick = 0.35 * std::sin(t * kPi) + dome * std::pow(s, 2.0);
+                    return std::array<double, 2>{c * (0.3 + span), s * (0.1 + thick)};
+                });
+}
+
+// The docking station: a spindle with a wide ring and a hub, studded around its rim.
+Mesh DockingStation(const Detail& d)
+{
+    return Lathe(
+        d.latheStations, d.sides * 2,
+        [](double s)
+        {
+            const double y = -4.0 + 8.0 * s;
+            const double spindle = 0.6 + 0.3 * std::sin(s * kPi);
+            const double ring = 3.4 * Bump(s, 0.5, 0.07);
+            const double hub = 1.2 * Bump(s, 0.32, 0.08) + 0.9 * Bump(s, 0.72, 0.06);
+            return std::array<double, 2>{(spindle + ring + hub) * std::pow(std::sin(s * kPi), 0.3), y};
+        },
+        [](double s, double phi)
+        { return 1.0 + 0.12 * Bump(s, 0.5, 0.08) * std::pow(std::cos(4.0 * phi), 8.0); });
+}
+
+// A rock: a sphere dented and bulged by layered 3D noise.
+Mesh Rock(const Detail& d, std::uint32_t seed, double roughness)
+{
+    return Sphere(d.sphereLevels,
+                  [seed, roughness](Vec3 p)
+                  {
+                      double n = 0, amp = 1, freq = 1.2, total = 0;
+                      for (int o = 0; o < 4; ++o)
+                      {
+                          n += amp * ValueNoise3(p.x * freq + 11, p.y * freq + 23, p.z * freq + 37, seed + o);
+                          total += amp;
+                          amp *= 0.5;
+                          freq *= 2.1;
+                      }
+                      return 1.0 + roughness * (n / total - 0.5) + 0.15 * p.y * p.x;
+                  });
+}
+
+Job MeshJob(const std::string& name, double radius, XMaterial material, std::function<Mesh()> build,
+            bool inward = false)
+{
+    return Job{name, [=]
+               {
+                   Mesh m = build();
+                   Finish(m, radius, inward);
+                   std::string objectName = name.substr(0, name.find('.'));
+                   return WriteXFile(m, objectName, material);
+               }};
+}
+
+} // namespace
+
+std::vector<Job> MeshJobs(EProfile profile)
+{
+    const Detail d = DetailFor(profile);
+    const XMaterial grey{0.8f, 0.8f, 0.8f, 20.0f};
+    return {
+        MeshJob(
+            "BKSky_BC.x", 500.0, {1, 1, 1, 0}, [d] { return GlobeSphere(d.globeSlices, d.globeStacks); },
+            true),
+        MeshJob("Dorirerezaz12_BC.x", 5.0, grey, [d] { return PlayerFighter(d); }),
+        MeshJob("BigRock04_BC.x", 5.0, {0.6f, 0.55f, 0.5f, 2}, [d] { return Rock(d, 4u, 0.9); }),
+        MeshJob("rock05_BC.x", 8.0, {0.6f, 0.55f, 0.5f, 2}, [d] { return Rock(d, 5u, 1.1); }),
+        MeshJob("JyinArtillery06_BC.x", 5.0, grey, [d] { return JyinArtillery(d); }),
+        MeshJob("JyinSpiny_BC.x", 5.0, grey, [d] { return JyinSpiny(d); }),
+        MeshJob("JyinScout_BC.x", 5.0, grey, [d] { return JyinScout(d); }),
+        MeshJob("DockingPoint_BC.x", 5.0, grey, [d] { return DockingStation(d); }),
+        MeshJob("ZezizirevStriker13_BC.x", 5.0, grey, [d] { return AlliedStriker(d); }),
+        MeshJob("NewTerranFighter05_BC.x", 5.0, grey, [d] { return AlliedFighter(d); }),
+    };
+}
+
+} // namespace content
