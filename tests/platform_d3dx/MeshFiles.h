@@ -1,0 +1,123 @@
+// Small meshes for the mesh tests: X texts and meshes built directly.
+#pragma once
+
+#include "platform/d3dx/detail/MeshData.h"
+
+#include <cmath>
+#include <string>
+
+namespace testfiles
+{
+
+// A unit cube around the origin (x, y, z in -1..1) as an X text: 24 vertices (4 per side, each with the
+// side's normal), 12 faces, side 0 (-z) in material 0 and the rest in material 1. The frame moves it
+// by `shiftX` along x.
+inline std::string CubeX(float shiftX = 0)
+{
+    std::string s =
+        "xof 0303txt 0032\n"
+        "Frame Box {\n FrameTransformMatrix { 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, " +
+        std::to_string(shiftX) + ",0.0,0.0,1.0;; }\n Mesh box {\n  24;\n";
+    // For each side: normal axis and sign; corners in clockwise order seen from outside.
+    struct CSide
+    {
+        float n[3];
+        float c[4][3];
+    };
+    const CSide sides[6] = {
+        {{0, 0, -1}, {{-1, -1, -1}, {-1, 1, -1}, {1, 1, -1}, {1, -1, -1}}},
+        {{0, 0, 1}, {{1, -1, 1}, {1, 1, 1}, {-1, 1, 1}, {-1, -1, 1}}},
+        {{-1, 0, 0}, {{-1, -1, 1}, {-1, 1, 1}, {-1, 1, -1}, {-1, -1, -1}}},
+        {{1, 0, 0}, {{1, -1, -1}, {1, 1, -1}, {1, 1, 1}, {1, -1, 1}}},
+        {{0, 1, 0}, {{-1, 1, -1}, {-1, 1, 1}, {1, 1, 1}, {1, 1, -1}}},
+        {{0, -1, 0}, {{-1, -1, 1}, {-1, -1, -1}, {1, -1, -1}, {1, -1, 1}}},
+    };
+    auto f = [](float v) { return std::to_string(v); };
+    for (int i = 0; i < 24; ++i)
+    {
+        const float* c = sides[i / 4].c[i % 4];
+        s += "  " + f(c[0]) + ";" + f(c[1]) + ";" + f(c[2]) + ";" + (i == 23 ? ";\n" : ",\n");
+    }
+    s += "  12;\n";
+    for (int side = 0; side < 6; ++side)
+    {
+        const int b = side * 4;
+        s += "  3;" + std::to_string(b) + "," + std::to_string(b + 1) + "," + std::to_string(b + 2) + ";,\n";
+        s += "  3;" + std::to_string(b) + "," + std::to_string(b + 2) + "," + std::to_string(b + 3) + ";" +
+             (side == 5 ? ";\n" : ",\n");
+    }
+    s += "  MeshNormals {\n   6;\n";
+    for (int side = 0; side < 6; ++side)
+    {
+        const float* n = sides[side].n;
+        s += "   " + f(n[0]) + ";" + f(n[1]) + ";" + f(n[2]) + ";" + (side == 5 ? ";\n" : ",\n");
+    }
+    s += "   12;\n";
+    for (int face = 0; face < 12; ++face)
+    {
+        const std::string n = std::to_string(face / 2);
+        s += "   3;" + n + "," + n + "," + n + ";" + (face == 11 ? ";\n" : ",\n");
+    }
+    s += "  }\n  MeshTextureCoords {\n   24;\n";
+    const float uv[4][2] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
+    for (int i = 0; i < 24; ++i)
+    {
+        s += "   " + f(uv[i % 4][0]) + ";" + f(uv[i % 4][1]) + ";" + (i == 23 ? ";\n" : ",\n");
+    }
+    s += "  }\n  MeshMaterialList {\n   2;\n   12;\n";
+    for (int face = 0; face < 12; ++face)
+    {
+        s += std::string("   ") + (face < 2 ? "0" : "1") + (face == 11 ? ";;\n" : ",\n");
+    }
+    s += "   Material { 1.0;0.0;0.0;1.0;; 0.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; }\n"
+         "   Material { 0.0;1.0;0.0;1.0;; 0.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; }\n  }\n }\n}\n";
+    return s;
+}
+
+// A closed sphere of `rings` x `segments` quads (poles shared), vertex format position, normal and
+// texture coordinate, one material.
+inline d3dx::CMeshData Sphere(int rings, int segments, float radius = 1.0f)
+{
+    d3dx::CMeshData mesh;
+    mesh.fvf = d3dx::kFvfXyz | d3dx::kFvfNormal | d3dx::kFvfTex1;
+    mesh.stride = 32;
+    mesh.materialCount = 1;
+    auto add = [&](float x, float y, float z, float u, float v)
+    {
+        const float values[8] = {x * radius, y * radius, z * radius, x, y, z, u, v};
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(values);
+        mesh.vertices.insert(mesh.vertices.end(), bytes, bytes + 32);
+    };
+    add(0, 1, 0, 0.5f, 0);
+    for (int r = 1; r < rings; ++r)
+    {
+        const float theta = 3.14159265f * float(r) / float(rings);
+        for (int s = 0; s < segments; ++s)
+        {
+            const float phi = 2 * 3.14159265f * float(s) / float(segments);
+            add(std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi),
+                float(s) / float(segments), float(r) / float(rings));
+        }
+    }
+    add(0, -1, 0, 0.5f, 1);
+    const std::uint32_t bottom = std::uint32_t(mesh.VertexCount() - 1);
+    auto ring = [&](int r, int s) { return std::uint32_t(1 + (r - 1) * segments + (s % segments)); };
+    auto face = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c)
+    {
+        mesh.indices.insert(mesh.indices.end(), {a, b, c});
+        mesh.attributes.push_back(0);
+    };
+    for (int s = 0; s < segments; ++s)
+    {
+        face(0, ring(1, s + 1), ring(1, s));
+        for (int r = 1; r + 1 < rings; ++r)
+        {
+            face(ring(r, s), ring(r, s + 1), ring(r + 1, s + 1));
+            face(ring(r, s), ring(r + 1, s + 1), ring(r + 1, s));
+        }
+        face(bottom, ring(rings - 1, s), ring(rings - 1, s + 1));
+    }
+    return mesh;
+}
+
+} // namespace testfiles

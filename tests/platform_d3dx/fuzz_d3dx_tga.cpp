@@ -1,0 +1,7 @@
+// Arbitrary bytes through the TGA reader.
+#include "tests/platform_d3dx/FuzzImage.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    return FuzzImageReader(d3dx::DecodeTga, data, size);
+}
