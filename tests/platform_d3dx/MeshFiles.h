@@ -120,4 +120,41 @@ inline d3dx::CMeshData Sphere(int rings, int segments, float radius = 1.0f)
     return mesh;
 }
 
+// The mesh as an X text (position, normal, texture coordinate vertices; one material per attribute).
+inline std::string ToXText(const d3dx::CMeshData& mesh)
+{
+    auto f = [](float v) { return std::to_string(v); };
+    std::string s = "xof 0303txt 0032\nMesh {\n " + std::to_string(mesh.VertexCount()) + ";\n";
+    std::string normals, uvs;
+    for (std::size_t v = 0; v < mesh.VertexCount(); ++v)
+    {
+        float x[8];
+        std::memcpy(x, mesh.vertices.data() + v * mesh.stride, 32);
+        const char* end = v + 1 == mesh.VertexCount() ? ";\n" : ",\n";
+        s += " " + f(x[0]) + ";" + f(x[1]) + ";" + f(x[2]) + ";" + end;
+        normals += " " + f(x[3]) + ";" + f(x[4]) + ";" + f(x[5]) + ";" + end;
+        uvs += " " + f(x[6]) + ";" + f(x[7]) + ";" + end;
+    }
+    std::string faces = " " + std::to_string(mesh.FaceCount()) + ";\n";
+    std::string ids;
+    for (std::size_t i = 0; i < mesh.FaceCount(); ++i)
+    {
+        const char* end = i + 1 == mesh.FaceCount() ? ";\n" : ",\n";
+        faces += " 3;" + std::to_string(mesh.indices[i * 3]) + "," + std::to_string(mesh.indices[i * 3 + 1]) +
+                 "," + std::to_string(mesh.indices[i * 3 + 2]) + ";" + end;
+        ids += " " + std::to_string(mesh.attributes[i]) + (i + 1 == mesh.FaceCount() ? ";\n" : ",\n");
+    }
+    s += faces;
+    s += " MeshNormals {\n " + std::to_string(mesh.VertexCount()) + ";\n" + normals + faces + " }\n";
+    s += " MeshTextureCoords {\n " + std::to_string(mesh.VertexCount()) + ";\n" + uvs + " }\n";
+    s += " MeshMaterialList {\n " + std::to_string(mesh.materialCount) + ";\n " +
+         std::to_string(mesh.FaceCount()) + ";\n" + ids;
+    for (DWORD m = 0; m < mesh.materialCount; ++m)
+    {
+        s += " Material { 1.0;1.0;1.0;1.0;; 0.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; }\n";
+    }
+    s += " }\n}\n";
+    return s;
+}
+
 } // namespace testfiles
