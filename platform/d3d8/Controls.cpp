@@ -109,7 +109,6 @@ void ResetControls()
     c.calls.clear();
     c.draws.clear();
     c.attempts.clear();
-    c.window = nullptr;
     c.capturePresents = false;
 }
 
@@ -235,11 +234,6 @@ std::string LiveObjectReport()
                   std::to_string(object.references) + "\n";
     }
     return report;
-}
-
-void UseWindow(SDL_Window* window)
-{
-    TheControls().window = window;
 }
 
 Image ReadBackBuffer(IDirect3DDevice8* device)

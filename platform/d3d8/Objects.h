@@ -356,7 +356,6 @@ struct Controls
     std::vector<testing::Call> calls;
     std::vector<testing::Draw> draws;
     std::vector<testing::CreateDeviceAttempt> attempts;
-    SDL_Window* window = nullptr;
     bool capturePresents = false;
     std::set<const CLiveObject*> live;
     CDevice* lastDevice = nullptr;

@@ -13,8 +13,6 @@
 #include <string_view>
 #include <vector>
 
-struct SDL_Window;
-
 namespace d3d8::testing
 {
 enum class Backend
@@ -160,10 +158,6 @@ std::string LiveObjectReport();
 
 // ---------------------------------------------------------------------------------------------
 // Pixels (OpenGL backend)
-
-// Draws through this SDL window, whatever window the device is created for. The window must have
-// been created with SDL_WINDOW_OPENGL. Null returns to the Win32 window of the device.
-void UseWindow(SDL_Window* window);
 
 // The back buffer as 32-bit ARGB values, top row first; empty on the recording backend.
 struct Image

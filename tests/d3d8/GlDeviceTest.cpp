@@ -1,0 +1,112 @@
+// The OpenGL device around its frames: loss and reset, and screenshots.
+#include "tests/d3d8/GlFixture.h"
+#include "tests/harness/TempFolder.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#include <stb/stb_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+using namespace d3d8test;
+namespace t = d3d8::testing;
+
+namespace
+{
+class GlFullScreenTest : public GlTest
+{
+protected:
+    void SetUp() override
+    {
+        windowed = FALSE;
+        GlTest::SetUp();
+    }
+};
+
+// The PNG's pixel as ARGB, or 0 when it cannot be read.
+std::uint32_t PngPixel(const std::string& path, int x, int y, int* width = nullptr)
+{
+    int w = 0;
+    int h = 0;
+    int channels = 0;
+    stbi_uc* data = stbi_load(path.c_str(), &w, &h, &channels, 3);
+    if (data == nullptr)
+        return 0;
+    if (width != nullptr)
+        *width = w;
+    const stbi_uc* p = data + (static_cast<std::size_t>(y) * w + x) * 3;
+    const std::uint32_t pixel = Rgb(p[0], p[1], p[2]);
+    stbi_image_free(data);
+    return pixel;
+}
+} // namespace
+
+TEST_F(GlFullScreenTest, LostWindowMakesTheDeviceLostAndResetNeedsDefaultPoolResourcesGone)
+{
+    IDirect3DVertexBuffer8* dynamic = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(80, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0x44, D3DPOOL_DEFAULT,
+                                         &dynamic),
+              D3D_OK);
+    IDirect3DTexture8* managed = Texture(1, 1, {0xff00ff00u});
+    EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+
+    t::SetWindowLost(true); // minimised, or focus gone
+    EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICELOST);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    t::SetWindowLost(false);
+    EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    EXPECT_EQ(device->Reset(&pp), D3DERR_INVALIDCALL);
+    dynamic->Release();
+    ASSERT_EQ(device->Reset(&pp), D3D_OK);
+    EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+
+    // The managed texture still draws after the reset, which put every state back to its default
+    // (lighting on again, so the quad is drawn unlit only once it is switched off).
+    DWORD lighting = 0;
+    device->GetRenderState(D3DRS_LIGHTING, &lighting);
+    EXPECT_EQ(lighting, static_cast<DWORD>(TRUE));
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    Clear(0xff000000u);
+    const VertexRhwTextured quad[4] = {{0, 0, 0, 1, 0xffffffffu, 0, 0},
+                                       {4, 0, 0, 1, 0xffffffffu, 1, 0},
+                                       {0, 4, 0, 1, 0xffffffffu, 0, 1},
+                                       {4, 4, 0, 1, 0xffffffffu, 1, 1}};
+    device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+    device->SetTexture(0, managed);
+    device->BeginScene();
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(VertexRhwTextured)), D3D_OK);
+    device->EndScene();
+    EXPECT_EQ(Frame().At(2, 2), 0xff00ff00u);
+    managed->Release();
+}
+
+TEST_F(GlTest, ScreenshotsOfTheListedFramesAndOnRequest)
+{
+    const harness::CTempFolder folder;
+    setenv("BRAKMOOR_SCREENSHOT_DIR", folder.Path().c_str(), 1);
+    setenv("BRAKMOOR_SCREENSHOT_FRAMES", "2,3", 1);
+    const D3DCOLOR colors[] = {0xff102030u, 0xff405060u, 0xff708090u};
+    for (D3DCOLOR color : colors)
+    {
+        Clear(color);
+        device->BeginScene();
+        Rectangle(10, 10, 20, 20, 0xffffffffu);
+        device->EndScene();
+        ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    }
+    unsetenv("BRAKMOOR_SCREENSHOT_DIR");
+    unsetenv("BRAKMOOR_SCREENSHOT_FRAMES");
+
+    EXPECT_FALSE(std::filesystem::exists(folder / "frame-000001.png"));
+    int width = 0;
+    EXPECT_EQ(PngPixel(folder / "frame-000002.png", 0, 0, &width), 0xff405060u);
+    EXPECT_EQ(width, 800);
+    EXPECT_EQ(PngPixel(folder / "frame-000002.png", 15, 15), 0xffffffffu);
+    EXPECT_EQ(PngPixel(folder / "frame-000003.png", 799, 599), 0xff708090u);
+
+    ASSERT_TRUE(t::SaveScreenshot(device, folder / "now.png"));
+    EXPECT_EQ(PngPixel(folder / "now.png", 9, 15), 0xff708090u);
+    EXPECT_EQ(PngPixel(folder / "now.png", 10, 10), 0xffffffffu);
+    EXPECT_FALSE(t::SaveScreenshot(device, folder / "no such folder/x.png"));
+}
