@@ -1,6 +1,6 @@
 #include "input/InputDevices.h"
 
-#include "input/ScreenSize.h"
+#include "graphics/D3DState.h"
 #include "shell/AppState.h"
 #include "shell/Trace.h"
 
@@ -21,6 +21,13 @@ constexpr int kAcquireAttempts = 51;
 constexpr LONG kDeadZone = 250;
 constexpr LONG kAxisMin = -1000;
 constexpr LONG kAxisMax = 1000;
+
+// position + motion, kept within 0..size - 1 (0 while there is no screen yet).
+int KeepWithin(int position, LONG motion, int size)
+{
+    const long long moved = static_cast<long long>(position) + motion;
+    return static_cast<int>(std::max(0LL, std::min(moved, static_cast<long long>(size) - 1)));
+}
 
 void ReleaseDevice(LPDIRECTINPUTDEVICE8& device)
 {
@@ -157,8 +164,8 @@ HRESULT CMouse::Initialize(LPDIRECTINPUT8 input)
         ReportError("Acquire mouse Failed!", kName);
         return E_FAIL;
     }
-    CursorX = input::ScreenWidth() / 2;
-    CursorY = input::ScreenHeight() / 2;
+    CursorX = D3DState::ScreenWidth / 2;
+    CursorY = D3DState::ScreenHeight / 2;
     TraceMessage("Leaving CMouse::Initialize!", kName, 0);
     return S_OK;
 }
@@ -210,8 +217,8 @@ HRESULT CMouse::Poll()
 
 void CMouse::UpdateCursor()
 {
-    CursorX = std::clamp(CursorX + static_cast<int>(State.lX), 0, input::ScreenWidth() - 1);
-    CursorY = std::clamp(CursorY + static_cast<int>(State.lY), 0, input::ScreenHeight() - 1);
+    CursorX = KeepWithin(CursorX, State.lX, D3DState::ScreenWidth);
+    CursorY = KeepWithin(CursorY, State.lY, D3DState::ScreenHeight);
 }
 
 int CMouse::IsButtonDown(int button) const

@@ -1,7 +1,20 @@
 #include "shell/GameLayers.h"
 
+#include "input/InputLayer.h"
+
+namespace
+{
+// The layers that have joined the game.
+GameLayers JoinedLayers()
+{
+    GameLayers layers;
+    WireInputLayer(layers);
+    return layers;
+}
+} // namespace
+
 GameLayers& Layers()
 {
-    static GameLayers layers;
+    static GameLayers layers = JoinedLayers();
     return layers;
 }

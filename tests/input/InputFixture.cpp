@@ -1,5 +1,6 @@
 #include "InputFixture.h"
 
+#include "graphics/D3DState.h"
 #include "input/InputDevices.h"
 #include "shell/AppState.h"
 #include "shell/GameState.h"
@@ -13,6 +14,8 @@ void InputTest::SetUp()
     AppState::TraceOn = 1;
     AppState::TraceDepth = 0;
     GameState::ErrorText[0] = '\0';
+    D3DState::ScreenWidth = 800;
+    D3DState::ScreenHeight = 600;
     m_mark = 0;
 }
 
@@ -29,6 +32,8 @@ void InputTest::TearDown()
     AppState::TraceOn = 0;
     AppState::TraceDepth = 0;
     GameState::ErrorText[0] = '\0';
+    D3DState::ScreenWidth = 0;
+    D3DState::ScreenHeight = 0;
     CHarnessTest::TearDown();
 }
 
