@@ -8,6 +8,8 @@
 #include "platform/win32/testing.h"
 #include "shell/GameState.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <ostream>
 
 namespace
@@ -149,11 +151,57 @@ const d3d8::DeviceState& GraphicsTest::State() const
 
 void GraphicsPixelTest::SetUp()
 {
+    win32test::Reset();
     GraphicsTest::SetUp();
     d3d8::testing::UseBackend(d3d8::testing::Backend::OpenGL);
+    WNDCLASSEXA windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.lpszClassName = "graphics test";
+    ASSERT_NE(RegisterClassExA(&windowClass), 0);
+    m_window = CreateWindowExA(0, "graphics test", "graphics test", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600,
+                               nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(m_window, nullptr);
+}
+
+void GraphicsPixelTest::TearDown()
+{
+    GraphicsTest::TearDown();
+    if (m_window)
+        DestroyWindow(m_window);
+    win32test::Reset();
+}
+
+void GraphicsPixelTest::CreateDevice()
+{
+    ASSERT_EQ(InitDirect3DDevice(m_window, 800, 600, 0), S_OK) << ::testing::PrintToString(ReportedErrors());
+    ClearErrors();
 }
 
 d3d8::testing::Image GraphicsPixelTest::Capture() const
 {
     return d3d8::testing::ReadBackBuffer(D3DState::Device);
+}
+
+::testing::AssertionResult Near(std::uint32_t actual, std::uint32_t expected, int tolerance)
+{
+    for (int shift : {16, 8, 0})
+    {
+        const int a = static_cast<int>((actual >> shift) & 0xff);
+        const int e = static_cast<int>((expected >> shift) & 0xff);
+        if (std::abs(a - e) > tolerance)
+        {
+            char text[64];
+            std::snprintf(text, sizeof text, "%06x instead of %06x", actual & 0xffffffu,
+                          expected & 0xffffffu);
+            return ::testing::AssertionFailure() << text;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+std::uint32_t Rgb(int red, int green, int blue)
+{
+    return 0xff000000u | (static_cast<std::uint32_t>(red) << 16) | (static_cast<std::uint32_t>(green) << 8) |
+           static_cast<std::uint32_t>(blue);
 }

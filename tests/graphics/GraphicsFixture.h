@@ -45,11 +45,20 @@ protected:
     const d3d8::DeviceState& State() const;
 };
 
-// The same over the OpenGL backend on the offscreen video driver.
+// The same over the OpenGL backend, on a window of the offscreen video driver.
 class GraphicsPixelTest : public GraphicsTest
 {
 protected:
     void SetUp() override;
-    // The back buffer as 0xAARRGGBB values.
+    void TearDown() override;
+    // Makes the game's device for the window, as the game does (full screen, 800 by 600).
+    void CreateDevice();
+    // The back buffer as 0xAARRGGBB values, top row first.
     d3d8::testing::Image Capture() const;
+
+    HWND m_window = nullptr;
 };
+
+// Channels of two colours differ by at most the tolerance (alpha is not compared).
+::testing::AssertionResult Near(std::uint32_t actual, std::uint32_t expected, int tolerance = 3);
+std::uint32_t Rgb(int red, int green, int blue);

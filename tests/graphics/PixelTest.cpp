@@ -1,0 +1,171 @@
+#include "ContentFolder.h"
+#include "GraphicsFixture.h"
+
+#include "graphics/Billboard.h"
+#include "graphics/Camera.h"
+#include "graphics/D3DState.h"
+#include "graphics/Device.h"
+#include "graphics/FastFont.h"
+#include "graphics/RenderStates.h"
+#include "graphics/TextureManager.h"
+
+#include <string>
+
+namespace
+{
+using namespace d3d8::testing;
+
+class PixelTest : public GraphicsPixelTest
+{
+protected:
+    void SetUp() override
+    {
+        GraphicsPixelTest::SetUp();
+        UseTinyContent();
+    }
+    void TearDown() override
+    {
+        CFastFont::UnloadDynamics();
+        GraphicsPixelTest::TearDown();
+    }
+
+    void Clear(D3DCOLOR color)
+    {
+        ASSERT_EQ(ClearBackBuffer(color), S_OK);
+        ASSERT_EQ(Device()->BeginScene(), S_OK);
+    }
+};
+
+// The texels of one glyph cell of a font texture, row by row.
+std::vector<std::uint32_t> Cell(int textureId, int column, int row, int size)
+{
+    IDirect3DTexture8* texture = TextureManager.GetTexture(textureId);
+    std::vector<std::uint32_t> texels;
+    D3DLOCKED_RECT locked{};
+    EXPECT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), S_OK);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+        {
+            const auto* line = reinterpret_cast<const std::uint32_t*>(
+                static_cast<const std::uint8_t*>(locked.pBits) + (row * size + y) * locked.Pitch);
+            texels.push_back(line[column * size + x]);
+        }
+    texture->UnlockRect(0);
+    return texels;
+}
+
+// What a white glyph texel becomes over black: its colour weighted by its alpha, or nothing when the
+// alpha test drops it.
+std::uint32_t OverBlack(std::uint32_t texel)
+{
+    const int alpha = static_cast<int>(texel >> 24);
+    if (alpha < 2)
+        return Rgb(0, 0, 0);
+    auto channel = [&](int shift) { return ((static_cast<int>(texel >> shift) & 0xff) * alpha + 127) / 255; };
+    return Rgb(channel(16), channel(8), channel(0));
+}
+
+// The picture at (x, y) shows the glyph cell texel for pixel; a cell with no visible texel would
+// prove nothing.
+void ExpectGlyphAt(const Image& image, int x, int y, const std::vector<std::uint32_t>& cell, int size)
+{
+    int visible = 0;
+    for (int j = 0; j < size; ++j)
+        for (int i = 0; i < size; ++i)
+        {
+            const std::uint32_t expected = OverBlack(cell[j * size + i]);
+            visible += (expected & 0xffffff) != 0;
+            EXPECT_TRUE(Near(image.At(x + i, y + j), expected, 4))
+                << "pixel " << i << ", " << j << " of the glyph";
+        }
+    EXPECT_GT(visible, 0);
+}
+
+TEST_F(PixelTest, TheGamesDeviceIsMadeOnTheRealBackend)
+{
+    CreateDevice();
+    EXPECT_NE(D3DState::Device, nullptr);
+    EXPECT_NE(D3DState::BackBuffer, nullptr);
+    EXPECT_EQ(D3DState::ScreenWidth, 800);
+    EXPECT_NE(D3DState::AdapterIdentifier.Description[0], '\0');
+    EXPECT_EQ(D3DState::PresentParameters.Windowed, FALSE);
+    const Image image = Capture();
+    ASSERT_EQ(image.width, 800u);
+    EXPECT_TRUE(Near(image.At(400, 300), Rgb(0, 0, 0)));
+}
+
+TEST_F(PixelTest, AHalfAlphaBlackQuadHalvesTheBrightness)
+{
+    CreateDevice();
+    Clear(Rgb(200, 100, 60));
+    ASSERT_EQ(AdjustScreenColor(0x00ffffff), S_OK); // alpha 0: nothing visible
+    EXPECT_TRUE(Near(Capture().At(10, 10), Rgb(200, 100, 60)));
+    ASSERT_EQ(AdjustScreenColor(0x80000000), S_OK);
+    const Image image = Capture();
+    for (auto [x, y] : {std::pair{0, 0}, {799, 599}, {400, 300}})
+        EXPECT_TRUE(Near(image.At(x, y), Rgb(100, 50, 30), 2)) << x << ", " << y;
+}
+
+TEST_F(PixelTest, BothFontsDrawTheirGlyphCellsAtExactPixels)
+{
+    CreateDevice();
+    ASSERT_EQ(CFastFont::LoadDynamics(), S_OK) << ::testing::PrintToString(ReportedErrors());
+    Clear(Rgb(0, 0, 0));
+    ASSERT_EQ(PrintFastFontText("A", 100, 40, 0xffffffff), S_OK);
+    ASSERT_EQ(PrintFastFontText("\xff", 200, 40, 0xffffffff), S_OK);
+    ASSERT_EQ(PrintSmallFastFontText("A", 10, 20, 0xffffffff), S_OK);
+    // Small text of 70 characters: the 64th is drawn, nothing after it.
+    ASSERT_EQ(PrintSmallFastFontText(std::string(70, 'A').c_str(), 0, 300, 0xffffffff), S_OK);
+    const Image image = Capture();
+
+    // "A" is column 1, row 4 of both grids; byte 255 wraps to column 15 of row 0.
+    ExpectGlyphAt(image, 100, 40, Cell(101, 1, 4, 16), 16);
+    ExpectGlyphAt(image, 200, 40, Cell(101, 15, 0, 16), 16);
+    const std::vector<std::uint32_t> smallA = Cell(100, 1, 4, 8);
+    ExpectGlyphAt(image, 10, 20, smallA, 8);
+    ExpectGlyphAt(image, 63 * 8, 300, smallA, 8);
+    for (int y = 300; y < 310; ++y)
+        for (int x = 64 * 8; x < 70 * 8; ++x)
+            ASSERT_TRUE(Near(image.At(x, y), Rgb(0, 0, 0))) << x << ", " << y;
+    // Afterwards: filtering back on, the font format and normal blending left.
+    EXPECT_EQ(D3DState::TextureFiltering, 1);
+    EXPECT_EQ(D3DState::VertexShader, DWORD{D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1});
+    EXPECT_EQ(D3DState::AlphaBlending, 1);
+    EXPECT_EQ(D3DState::ReinforcedBlending, 0);
+    EXPECT_EQ(PrintFastFontText(nullptr, 0, 0, 0xffffffff), E_FAIL);
+    EXPECT_TRUE(ReportedErrors().empty());
+}
+
+TEST_F(PixelTest, BillboardsAddTheirLightFacingTheCamera)
+{
+    CreateDevice();
+    ASSERT_EQ(Billboard.LoadDynamics(), S_OK);
+    Clear(Rgb(0, 0, 0));
+    // A camera 100 units in front of the origin: a half-size of 10 spans 72.4 pixels (300 / tan(pi/8)
+    // / 10) around the centre of the screen.
+    SetupViewMatrix(D3DXVECTOR3(0, 0, -100), D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(0, 1, 0));
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    Device()->SetTransform(D3DTS_WORLD, &identity);
+    const D3DXQUATERNION none(0, 0, 0, 1);
+    Billboard.AddBillboard(NoTexture, D3DXVECTOR3(0, 0, 0), 0x80ff0000, D3DXVECTOR3(10, 10, 0), none);
+    Billboard.AddBillboard(NoTexture, D3DXVECTOR3(10, 0, 0), 0x8000ff00, D3DXVECTOR3(10, 10, 0), none);
+    // Rolled a quarter turn about the view axis: a tall thin quad instead of a wide one.
+    D3DXQUATERNION roll;
+    D3DXQuaternionRotationYawPitchRoll(&roll, 0, 0, 1.5707964f);
+    Billboard.AddBillboard(NoTexture, D3DXVECTOR3(-30, 0, 0), 0xff0000ff, D3DXVECTOR3(10, 2, 0), roll);
+    ASSERT_EQ(Billboard.Render(), S_OK);
+    const Image image = Capture();
+
+    // Red alone left of the overlap, red and green added in it, green alone right of it.
+    EXPECT_TRUE(Near(image.At(380, 300), Rgb(128, 0, 0)));
+    EXPECT_TRUE(Near(image.At(420, 300), Rgb(128, 128, 0)));
+    EXPECT_TRUE(Near(image.At(480, 300), Rgb(0, 128, 0)));
+    EXPECT_TRUE(Near(image.At(400, 400), Rgb(0, 0, 0)));
+    // The rolled quad: 2 units wide (14 pixels) and 20 tall around x = -30 (217 pixels from the left).
+    const int blueX = 400 - 217;
+    EXPECT_TRUE(Near(image.At(blueX, 300 - 60), Rgb(0, 0, 255)));
+    EXPECT_TRUE(Near(image.At(blueX + 20, 300), Rgb(0, 0, 0)));
+    EXPECT_TRUE(ReportedErrors().empty());
+}
+} // namespace

@@ -1,0 +1,75 @@
+// How long the graphics layer takes to load every texture and every mesh of the full content.
+#include "graphics/D3DState.h"
+#include "graphics/Device.h"
+#include "graphics/Mesh.h"
+#include "graphics/TextureManager.h"
+#include "platform/d3d8/testing.h"
+#include "platform/win32/testing.h"
+#include "shell/AppState.h"
+
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace
+{
+constexpr int TextureIds[] = {0,   1,   2,   3,   4,   100, 101, 102, 103, 104, 105, 106,
+                              107, 108, 109, 110, 200, 300, 301, 400, 401, 402, 403, 404,
+                              405, 406, 407, 500, 501, 600, 700, 701, 702, 703};
+constexpr int StaticMeshIds[] = {100, 101};
+constexpr int ProgressiveMeshIds[] = {200, 201, 202, 300, 301, 302, 400, 401, 402, 403};
+
+bool MakeDevice(benchmark::State& state)
+{
+    win32test::CaptureDebugOutput(true);
+    d3d8::testing::UseBackend(d3d8::testing::Backend::Recording);
+    AppState::InstallFolder = std::string(BRAKMOOR_FULL_CONTENT_DIR) + "/";
+    if (InitDirect3DDevice(nullptr, 800, 600, 0) != S_OK)
+    {
+        state.SkipWithError("no device");
+        return false;
+    }
+    return true;
+}
+
+void LoadAllTextures(benchmark::State& state)
+{
+    if (!MakeDevice(state))
+        return;
+    for (auto _ : state)
+    {
+        for (int id : TextureIds)
+            if (TextureManager.LoadTexture(id) != S_OK)
+                state.SkipWithError("a texture failed to load");
+        state.PauseTiming();
+        TextureManager.ReleaseAll();
+        state.ResumeTiming();
+    }
+    ShutdownD3D();
+}
+BENCHMARK(LoadAllTextures)->Unit(benchmark::kMillisecond);
+
+void LoadAllMeshes(benchmark::State& state)
+{
+    if (!MakeDevice(state))
+        return;
+    for (auto _ : state)
+    {
+        auto meshes = std::make_unique<CMesh[]>(std::size(StaticMeshIds));
+        auto progressive = std::make_unique<CProgressiveMesh[]>(std::size(ProgressiveMeshIds));
+        for (std::size_t i = 0; i < std::size(StaticMeshIds); ++i)
+            if (meshes[i].LoadMesh(StaticMeshIds[i]) != S_OK)
+                state.SkipWithError("a mesh failed to load");
+        for (std::size_t i = 0; i < std::size(ProgressiveMeshIds); ++i)
+            if (progressive[i].LoadMesh(ProgressiveMeshIds[i]) != S_OK)
+                state.SkipWithError("a progressive mesh failed to load");
+        state.PauseTiming();
+        meshes.reset();
+        progressive.reset();
+        state.ResumeTiming();
+    }
+    ShutdownD3D();
+}
+BENCHMARK(LoadAllMeshes)->Unit(benchmark::kMillisecond);
+} // namespace
+
+BENCHMARK_MAIN();
