@@ -2,14 +2,23 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in.good()) << path;
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> bytes;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+    {
+        ADD_FAILURE() << "cannot open " << path;
+        return bytes;
+    }
+    std::fseek(f, 0, SEEK_END);
+    bytes.resize(static_cast<std::size_t>(std::ftell(f)));
+    std::fseek(f, 0, SEEK_SET);
+    EXPECT_TRUE(bytes.empty() || std::fread(bytes.data(), bytes.size(), 1, f) == 1) << path;
+    std::fclose(f);
+    return bytes;
 }
 
 std::vector<UnpackedFile> Unpack(const std::string& folder, const archive::Archive& archive)
@@ -42,14 +51,22 @@ std::vector<UnpackedFile> Unpack(const std::string& folder, const archive::Archi
     return files;
 }
 
-std::vector<std::uint8_t> Fetch(const std::string& folder, const archive::Archive& archive,
-                                const std::string& name)
+ArchiveFiles UnpackByName(const std::string& folder, const archive::Archive& archive)
 {
+    ArchiveFiles files;
     for (UnpackedFile& f : Unpack(folder, archive))
-        if (f.name == name)
-            return std::move(f.bytes);
-    ADD_FAILURE() << name << " is not in " << folder << "/" << archive.fileName;
-    return {};
+        files.emplace(f.name, std::move(f.bytes));
+    return files;
+}
+
+const std::vector<std::uint8_t>& Stored(const ArchiveFiles& files, const std::string& name)
+{
+    static const std::vector<std::uint8_t> none;
+    const auto it = files.find(name);
+    if (it != files.end())
+        return it->second;
+    ADD_FAILURE() << name << " is not in the archive";
+    return none;
 }
 
 std::vector<ContentFolder> ContentFolders()

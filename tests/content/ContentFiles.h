@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,12 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
 // has) when an entry has no terminated name or points outside the file.
 std::vector<UnpackedFile> Unpack(const std::string& folder, const archive::Archive& archive);
 
-// The one stored file of that name (fails the test when missing).
-std::vector<std::uint8_t> Fetch(const std::string& folder, const archive::Archive& archive,
-                                const std::string& name);
+// Every stored file of the archive by name (the first of a name wins).
+using ArchiveFiles = std::map<std::string, std::vector<std::uint8_t>>;
+ArchiveFiles UnpackByName(const std::string& folder, const archive::Archive& archive);
+
+// The named file, or an empty one (failing the test) when missing.
+const std::vector<std::uint8_t>& Stored(const ArchiveFiles& files, const std::string& name);
 
 // The content folders the build made, with the profile's name.
 struct ContentFolder

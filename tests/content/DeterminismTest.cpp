@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <unistd.h>
 
 #include "tests/content/ContentFiles.h"
 
@@ -23,7 +24,8 @@ TEST(Determinism, AFreshRunRepeatsTheBuildsArchivesByteForByte)
     {
         SCOPED_TRACE(run.profile);
         const std::filesystem::path out =
-            std::filesystem::path(testing::TempDir()) / ("determinism-" + std::string(run.profile));
+            std::filesystem::path(testing::TempDir()) /
+            ("brakmoor-determinism-" + std::to_string(getpid()) + "-" + run.profile);
         std::filesystem::remove_all(out);
         const std::string command = std::string(BRAKMOOR_CONTENT_TOOL) + " generate --profile " +
                                     run.profile + " --threads " + std::to_string(run.threads) + " --out " +

@@ -2,6 +2,7 @@
 // needs, and the layouts the drawing code relies on are where it looks for them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 #include "tests/content/ContentFiles.h"
@@ -74,6 +75,7 @@ Decoded Decode(const std::string& name, const std::vector<std::uint8_t>& b)
         pitch = (static_cast<std::size_t>(d.width) * 3 + 3) & ~std::size_t{3};
     }
     const int bytes = d.bitsPerPixel / 8;
+    d.rgba.reserve(static_cast<std::size_t>(d.width) * d.height);
     if (d.bitsPerPixel != 24 && d.bitsPerPixel != 32)
     {
         ADD_FAILURE() << name << ": " << d.bitsPerPixel << " bits per pixel";
@@ -180,9 +182,7 @@ void CheckAlpha(const Expected& e, const Decoded& d)
     switch (e.alpha)
     {
     case EAlpha::Opaque:
-        EXPECT_EQ(clear + covered, covered);
-        for (const auto& p : d.rgba)
-            ASSERT_EQ(p[3], 255);
+        EXPECT_EQ(std::count_if(d.rgba.begin(), d.rgba.end(), [](const auto& p) { return p[3] != 255; }), 0);
         break;
     case EAlpha::Sprite:
         EXPECT_GT(clear, 0);
@@ -224,10 +224,11 @@ TEST(Images, DecodeAtTheirTableSizeWithTheAlphaTheirUseNeeds)
 {
     for (const ContentFolder& folder : ContentFolders())
     {
+        const ArchiveFiles textures = UnpackByName(folder.path, archive::kTextureArchive);
         for (const Expected& e : kExpected)
         {
             SCOPED_TRACE(std::string(folder.profile) + " " + e.name);
-            const Decoded d = Decode(e.name, Fetch(folder.path, archive::kTextureArchive, e.name));
+            const Decoded d = Decode(e.name, Stored(textures, e.name));
             ASSERT_EQ(d.width, e.width);
             ASSERT_EQ(d.height, e.height);
             // Named 24 bpp, and opaque TGA/BMP files, are 24-bit; DDS files are all 32-bit.
@@ -247,9 +248,8 @@ TEST(Images, DecodeAtTheirTableSizeWithTheAlphaTheirUseNeeds)
 // The layouts the drawing code samples by texel rectangles.
 TEST(Images, LayoutsHoldTheirPiecesWhereTheGameLooks)
 {
-    const std::string folder = BRAKMOOR_TINY_CONTENT_DIR;
-    auto texture = [&](const char* name)
-    { return Decode(name, Fetch(folder, archive::kTextureArchive, name)); };
+    const ArchiveFiles textures = UnpackByName(BRAKMOOR_TINY_CONTENT_DIR, archive::kTextureArchive);
+    auto texture = [&](const char* name) { return Decode(name, Stored(textures, name)); };
 
     // The ship picture stays clear where the configuration texts lie under it.
     const Decoded ship = texture("BkConfigOmni.dds");

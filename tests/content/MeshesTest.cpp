@@ -131,10 +131,11 @@ TEST(Meshes, ParseIntoOneClosedValidMeshOfTheirRadius)
 {
     for (const ContentFolder& folder : ContentFolders())
     {
+        const ArchiveFiles meshes = UnpackByName(folder.path, archive::kMeshArchive);
         for (const Expected& e : kExpected)
         {
             SCOPED_TRACE(std::string(folder.profile) + " " + e.name);
-            CheckMesh(e, Fetch(folder.path, archive::kMeshArchive, e.name));
+            CheckMesh(e, Stored(meshes, e.name));
         }
     }
 }

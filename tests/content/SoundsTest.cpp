@@ -91,11 +91,12 @@ TEST(Sounds, EffectsAreMonoPcmOfTheirLengthAndTheDronesLoopSmoothly)
     for (const ContentFolder& folder : ContentFolders())
     {
         const bool tiny = std::string(folder.profile) == "tiny";
+        const ArchiveFiles effects = UnpackByName(folder.path, archive::kEffectArchive);
         std::vector<std::vector<short>> all;
         for (const Effect& e : kEffects)
         {
             SCOPED_TRACE(std::string(folder.profile) + " " + e.name);
-            const Wav w = ParseWav(Fetch(folder.path, archive::kEffectArchive, e.name));
+            const Wav w = ParseWav(Stored(effects, e.name));
             EXPECT_EQ(w.format, 1);
             EXPECT_EQ(w.channels, 1);
             EXPECT_EQ(w.bits, 16);
@@ -200,10 +201,11 @@ TEST(Sounds, MusicIsConstantBitRateMp3DecodingToItsLength)
         {"TRACK07.mp3", 48.0}, {"TRACK10.mp3", 38.4}, {"TRACK11.mp3", 64.0}, {"vortane.mp3", 72.0}};
     for (const ContentFolder& folder : ContentFolders())
     {
+        const ArchiveFiles music = UnpackByName(folder.path, archive::kMusicArchive);
         for (const Track& t : tracks)
         {
             SCOPED_TRACE(std::string(folder.profile) + " " + t.name);
-            const std::vector<std::uint8_t> bytes = Fetch(folder.path, archive::kMusicArchive, t.name);
+            const std::vector<std::uint8_t>& bytes = Stored(music, t.name);
             const double seconds = std::string(folder.profile) == "tiny" ? 1.0 : t.fullSeconds;
             const FrameScan scan = ScanFrames(bytes);
             EXPECT_TRUE(scan.clean);

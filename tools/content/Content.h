@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/content/Image.h"
+#include "tools/content/Mesh.h"
 
 namespace content
 {
@@ -36,6 +37,16 @@ std::vector<Job> TextureJobs(EProfile profile);
 std::vector<Job> MeshJobs(EProfile profile);
 std::vector<Job> SoundJobs(EProfile profile);
 std::vector<Job> MusicJobs(EProfile profile);
+
+// A model before writing, with the texture the game draws it with, for the preview sheet.
+struct Model
+{
+    std::string name;
+    std::string skin;
+    Mesh mesh;
+    bool seenFromInside;
+};
+std::vector<Model> Models(EProfile profile);
 
 // Every texture as an image, in archive order.
 std::vector<TextureImage> TextureImages(EProfile profile);

@@ -15,4 +15,7 @@ void GenerateArchives(EProfile profile, const std::string& folder, unsigned thre
 // Writes a PNG sheet of every texture over a checkerboard (so alpha shows), labelled.
 void WriteContactSheet(EProfile profile, const std::string& pngPath);
 
+// Writes a PNG sheet of every model drawn with its skin, lit, from ahead, left and above.
+void WriteModelSheet(EProfile profile, const std::string& pngPath);
+
 } // namespace content

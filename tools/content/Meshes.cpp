@@ -133,7 +133,7 @@ Mesh JyinScout(const Detail& d)
 Mesh DockingStation(const Detail& d)
 {
     return Lathe(
-        d.latheStations, d.sides * 2,
+        d.latheStations, d.sides,
         [](double s)
         {
             const double y = -4.0 + 8.0 * s;
@@ -164,38 +164,68 @@ Mesh Rock(const Detail& d, std::uint32_t seed, double roughness)
                   });
 }
 
-Job MeshJob(const std::string& name, double radius, XMaterial material, std::function<Mesh()> build,
-            bool inward = false)
+struct ModelSpec
 {
-    return Job{name, [=]
-               {
-                   Mesh m = build();
-                   Finish(m, radius, inward);
-                   std::string objectName = name.substr(0, name.find('.'));
-                   return WriteXFile(m, objectName, material);
-               }};
+    const char* name;
+    const char* skin; // the texture the game draws it with
+    double radius;
+    XMaterial material;
+    std::function<Mesh(const Detail&)> build;
+    bool inward;
+};
+
+std::vector<ModelSpec> ModelSpecs()
+{
+    const XMaterial grey{0.8f, 0.8f, 0.8f, 20.0f};
+    const XMaterial stone{0.6f, 0.55f, 0.5f, 2.0f};
+    return {
+        {"BKSky_BC.x",
+         "Sky06.tga",
+         500.0,
+         {1, 1, 1, 0},
+         [](const Detail& d) { return GlobeSphere(d.globeSlices, d.globeStacks); },
+         true},
+        {"Dorirerezaz12_BC.x", "Player.tga", 5.0, grey, PlayerFighter, false},
+        {"BigRock04_BC.x", "Rock03.bmp", 5.0, stone, [](const Detail& d) { return Rock(d, 4u, 0.9); }, false},
+        {"rock05_BC.x", "Rock03.bmp", 8.0, stone, [](const Detail& d) { return Rock(d, 5u, 1.1); }, false},
+        {"JyinArtillery06_BC.x", "pat13b.bmp", 5.0, grey, JyinArtillery, false},
+        {"JyinSpiny_BC.x", "pat13b.bmp", 5.0, grey, JyinSpiny, false},
+        {"JyinScout_BC.x", "pat13b.bmp", 5.0, grey, JyinScout, false},
+        {"DockingPoint_BC.x", "NewDockingPoint.tga", 5.0, grey, DockingStation, false},
+        {"ZezizirevStriker13_BC.x", "ZeziZirevStriker.tga", 5.0, grey, AlliedStriker, false},
+        {"NewTerranFighter05_BC.x", "MSFighter.tga", 5.0, grey, AlliedFighter, false},
+    };
 }
 
 } // namespace
 
 std::vector<Job> MeshJobs(EProfile profile)
 {
-    const Detail d = DetailFor(profile);
-    const XMaterial grey{0.8f, 0.8f, 0.8f, 20.0f};
-    return {
-        MeshJob(
-            "BKSky_BC.x", 500.0, {1, 1, 1, 0}, [d] { return GlobeSphere(d.globeSlices, d.globeStacks); },
-            true),
-        MeshJob("Dorirerezaz12_BC.x", 5.0, grey, [d] { return PlayerFighter(d); }),
-        MeshJob("BigRock04_BC.x", 5.0, {0.6f, 0.55f, 0.5f, 2}, [d] { return Rock(d, 4u, 0.9); }),
-        MeshJob("rock05_BC.x", 8.0, {0.6f, 0.55f, 0.5f, 2}, [d] { return Rock(d, 5u, 1.1); }),
-        MeshJob("JyinArtillery06_BC.x", 5.0, grey, [d] { return JyinArtillery(d); }),
-        MeshJob("JyinSpiny_BC.x", 5.0, grey, [d] { return JyinSpiny(d); }),
-        MeshJob("JyinScout_BC.x", 5.0, grey, [d] { return JyinScout(d); }),
-        MeshJob("DockingPoint_BC.x", 5.0, grey, [d] { return DockingStation(d); }),
-        MeshJob("ZezizirevStriker13_BC.x", 5.0, grey, [d] { return AlliedStriker(d); }),
-        MeshJob("NewTerranFighter05_BC.x", 5.0, grey, [d] { return AlliedFighter(d); }),
-    };
+    std::vector<Job> jobs;
+    for (const ModelSpec& spec : ModelSpecs())
+    {
+        const Detail d = DetailFor(profile);
+        jobs.push_back(Job{spec.name, [spec, d]
+                           {
+                               Mesh m = spec.build(d);
+                               Finish(m, spec.radius, spec.inward);
+                               const std::string name = spec.name;
+                               return WriteXFile(m, name.substr(0, name.find('.')), spec.material);
+                           }});
+    }
+    return jobs;
+}
+
+std::vector<Model> Models(EProfile profile)
+{
+    std::vector<Model> models;
+    for (const ModelSpec& spec : ModelSpecs())
+    {
+        Mesh m = spec.build(DetailFor(profile));
+        Finish(m, spec.radius, spec.inward);
+        models.push_back({spec.name, spec.skin, std::move(m), spec.inward});
+    }
+    return models;
 }
 
 } // namespace content

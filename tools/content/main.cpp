@@ -3,6 +3,7 @@
 //   brakmoor-content generate --profile full|tiny --out DIR [--threads N]
 //   brakmoor-content hostile --out DIR
 //   brakmoor-content contact-sheet [--profile full|tiny] --out FILE.png
+//   brakmoor-content model-sheet [--profile full|tiny] --out FILE.png
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -19,7 +20,8 @@ int Usage()
 {
     std::fprintf(stderr, "usage: brakmoor-content generate --profile full|tiny --out DIR [--threads N]\n"
                          "       brakmoor-content hostile --out DIR\n"
-                         "       brakmoor-content contact-sheet [--profile full|tiny] --out FILE.png\n");
+                         "       brakmoor-content contact-sheet [--profile full|tiny] --out FILE.png\n"
+                         "       brakmoor-content model-sheet [--profile full|tiny] --out FILE.png\n");
     return 2;
 }
 
@@ -69,6 +71,10 @@ int main(int argc, char** argv)
         else if (command == "contact-sheet")
         {
             content::WriteContactSheet(profile, out);
+        }
+        else if (command == "model-sheet")
+        {
+            content::WriteModelSheet(profile, out);
         }
         else
         {
