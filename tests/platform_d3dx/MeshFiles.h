@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace testfiles
 {
@@ -118,6 +119,64 @@ inline d3dx::CMeshData Sphere(int rings, int segments, float radius = 1.0f)
         face(bottom, ring(rings - 1, s), ring(rings - 1, s + 1));
     }
     return mesh;
+}
+
+// A binary X file of one triangle (positions only) with one material; `lastIndex` is the face's third
+// corner.
+inline std::vector<std::uint8_t> BinaryTriangleX(std::uint32_t lastIndex = 2)
+{
+    std::vector<std::uint8_t> d;
+    auto word = [&](std::uint16_t w) { d.insert(d.end(), {std::uint8_t(w), std::uint8_t(w >> 8)}); };
+    auto dword = [&](std::uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            d.push_back(std::uint8_t(v >> (8 * i)));
+        }
+    };
+    auto name = [&](const std::string& n)
+    {
+        word(1);
+        dword(std::uint32_t(n.size()));
+        d.insert(d.end(), n.begin(), n.end());
+    };
+    auto integers = [&](std::initializer_list<std::uint32_t> values)
+    {
+        word(6);
+        dword(std::uint32_t(values.size()));
+        for (auto v : values)
+        {
+            dword(v);
+        }
+    };
+    auto floats = [&](std::initializer_list<float> values)
+    {
+        word(7);
+        dword(std::uint32_t(values.size()));
+        for (float v : values)
+        {
+            std::uint32_t bits;
+            std::memcpy(&bits, &v, 4);
+            dword(bits);
+        }
+    };
+    const std::string header = "xof 0303bin 0032";
+    d.assign(header.begin(), header.end());
+    name("Mesh");
+    word(10);
+    integers({3});
+    floats({0, 0, 0, 1, 0, 0, 0, 1, 0});
+    integers({1, 3, 0, 1, lastIndex});
+    name("MeshMaterialList");
+    word(10);
+    integers({1, 1, 0});
+    name("Material");
+    word(10);
+    floats({1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0});
+    word(11);
+    word(11);
+    word(11);
+    return d;
 }
 
 // The mesh as an X text (position, normal, texture coordinate vertices; one material per attribute).

@@ -80,6 +80,22 @@ TEST(XMeshReader, RefusesBrokenFiles)
     }
 }
 
+TEST(XMeshReader, BinaryFilesReadLikeText)
+{
+    const auto good = testfiles::BinaryTriangleX();
+    const auto mesh = d3dx::ReadXMesh(good.data(), good.size());
+    ASSERT_TRUE(mesh.has_value());
+    EXPECT_EQ(mesh->fvf, d3dx::kFvfXyz);
+    EXPECT_EQ(mesh->VertexCount(), 3u);
+    EXPECT_EQ(mesh->indices, (std::vector<std::uint32_t>{0, 1, 2}));
+    EXPECT_EQ(mesh->materialCount, 1u);
+    const auto bad = testfiles::BinaryTriangleX(3);
+    EXPECT_FALSE(d3dx::ReadXMesh(bad.data(), bad.size()).has_value());
+    auto cut = good;
+    cut.resize(cut.size() - 20);
+    EXPECT_FALSE(d3dx::ReadXMesh(cut.data(), cut.size()).has_value());
+}
+
 TEST(MeshData, ConvertKeepsSharedComponentsAndZeroesNewOnes)
 {
     const CMeshData cube = *Read(testfiles::CubeX());
