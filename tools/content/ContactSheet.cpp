@@ -126,7 +126,7 @@ void WriteModelSheet(EProfile profile, const std::string& pngPath)
 void WriteContactSheet(EProfile profile, const std::string& pngPath)
 {
     const std::vector<TextureImage> textures = TextureImages(profile);
-    const int cell = 272, label = 20, columns = 6;
+    const int cell = 272, label = 34, columns = 6;
     const int rows = static_cast<int>((textures.size() + columns - 1) / columns);
     CImage sheet(columns * cell, rows * (cell + label), Rgba(0.1f, 0.1f, 0.12f, 1));
     CFontFace font("DejaVuSansCondensed.ttf", 12);
@@ -135,21 +135,24 @@ void WriteContactSheet(EProfile profile, const std::string& pngPath)
         const CImage& image = textures[i].image;
         const int x0 = static_cast<int>(i % columns) * cell + 8,
                   y0 = static_cast<int>(i / columns) * (cell + label) + 4;
-        // Whole-texel downscaling keeps fonts and atlases readable; larger images shrink to fit.
+        // Whole-texel scaling keeps fonts and atlases sharp: small images grow, large ones shrink,
+        // to fit 256 by 256.
         const int step = std::max({1, (image.Width() + 255) / 256, (image.Height() + 255) / 256});
-        const int w = image.Width() / step, h = image.Height() / step;
+        const int zoom = std::max(1, 256 / std::max(image.Width(), image.Height()));
+        const int w = image.Width() * zoom / step, h = image.Height() * zoom / step;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
             {
                 const bool dark = ((x / 8) + (y / 8)) % 2 == 0;
                 Color c = dark ? Rgba(0.25f, 0.25f, 0.28f, 1) : Rgba(0.4f, 0.4f, 0.44f, 1);
-                const Color& p = image.At(x * step, y * step);
+                const Color& p = image.At(x * step / zoom, y * step / zoom);
                 c = Lerp(c, Rgba(p.r, p.g, p.b, 1), std::clamp(p.a, 0.0f, 1.0f));
                 sheet.At(x0 + x, y0 + y) = c;
             }
-        const std::string caption =
-            textures[i].name + "  " + std::to_string(image.Width()) + "x" + std::to_string(image.Height());
-        font.Draw(sheet, x0, y0 + 256 + 14, caption, Rgba(0.9f, 0.9f, 0.9f, 1));
+        font.Draw(sheet, x0, y0 + 256 + 14, textures[i].name, Rgba(0.9f, 0.9f, 0.9f, 1));
+        const std::string size = std::to_string(image.Width()) + " x " + std::to_string(image.Height()) +
+                                 (zoom > 1 ? ", shown x" + std::to_string(zoom) : "");
+        font.Draw(sheet, x0, y0 + 256 + 28, size, Rgba(0.6f, 0.6f, 0.6f, 1));
     }
     WritePng(sheet, pngPath);
 }

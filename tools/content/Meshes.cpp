@@ -1,5 +1,6 @@
 // The ten models. Craft are lofted along z with the nose at -z; each is sized to the file radius
 // that its in-game scale turns into the radius its role needs.
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -20,6 +21,13 @@ double Bump(double t, double centre, double width)
     return std::exp(-d * d);
 }
 
+// 0 below 0, 1 above 1, smooth between.
+double Smooth01(double x)
+{
+    x = std::clamp(x, 0.0, 1.0);
+    return x * x * (3 - 2 * x);
+}
+
 // Fuselage taper: 0 at the nose, rising to 1 and easing off toward the tail.
 double Taper(double t, double noseSharpness)
 {
@@ -35,23 +43,26 @@ Detail DetailFor(EProfile profile)
 {
     if (profile == EProfile::Tiny)
         return {5, 8, 1, 10, 6, 5};
-    return {16, 18, 2, 28, 16, 18};
+    return {12, 24, 2, 28, 16, 16};
 }
 
-// The player's fighter: a long needle nose, swept wings at the rear and a tall tail fin.
+// The player's fighter: a long nose, a canopy, swept wings at the rear, a tall tail fin and a
+// broad engine block.
 Mesh PlayerFighter(const Detail& d)
 {
-    Mesh m = Loft(10.0, d.rings, d.sides,
-                  [](double t, double theta)
-                  {
-                      const double body = 0.75 * Taper(t, 0.9);
-                      const double wing = 3.6 * std::max(0.0, (t - 0.42) / 0.58) * (1.0 - 0.25 * t);
-                      const double fin = (std::sin(theta) > 0 ? 1.4 : 0.2) * std::max(0.0, (t - 0.6) / 0.4);
-                      const double c = std::cos(theta), s = std::sin(theta);
-                      return std::array<double, 2>{c * (body + wing * std::pow(std::fabs(c), 6.0)),
-                                                   s * (body * 0.7 + fin * std::pow(std::fabs(s), 8.0))};
-                  });
-    return m;
+    return Loft(10.0, d.rings, d.sides,
+                [](double t, double theta)
+                {
+                    const double c = std::cos(theta), s = std::sin(theta);
+                    const double body = 0.55 + 0.45 * Taper(t, 0.9) + 0.35 * Bump(t, 0.85, 0.12);
+                    const double canopy = s > 0 ? 0.55 * Bump(t, 0.36, 0.1) * std::pow(s, 4.0) : 0.0;
+                    const double wing = 3.4 * Smooth01((t - 0.4) / 0.45) * (1.0 - 0.2 * t);
+                    const double fin = s > 0 ? 1.7 * Smooth01((t - 0.62) / 0.3) : 0.0;
+                    const double x = c * (body * Taper(t, 0.9) + wing * std::pow(std::fabs(c), 10.0));
+                    const double y =
+                        s * (body * 0.75 * Taper(t, 0.9) + fin * std::pow(std::fabs(s), 12.0)) + canopy;
+                    return std::array<double, 2>{x, y};
+                });
 }
 
 // The allied fighter: short and blunt, four wings in an X.
@@ -84,17 +95,17 @@ Mesh AlliedStriker(const Detail& d)
         });
 }
 
-// The alien artillery craft: a bulbous hull ridged by six fins along its length.
+// The alien artillery craft: a long cannon barrel ahead of a bulbous hull with three fins.
 Mesh JyinArtillery(const Detail& d)
 {
-    return Loft(8.0, d.rings, d.sides,
+    return Loft(9.0, d.rings, d.sides,
                 [](double t, double theta)
                 {
-                    const double hull =
-                        1.6 * std::pow(std::sin(t * kPi), 0.7) * (0.8 + 0.4 * Bump(t, 0.35, 0.25));
-                    const double ridge =
-                        0.9 * std::pow(std::fabs(std::cos(3.0 * theta)), 8.0) * std::sin(t * kPi);
-                    const double r = hull + ridge;
+                    const double barrel = 0.35 + 0.15 * Bump(t, 0.12, 0.05);
+                    const double hull = 1.9 * Bump(t, 0.68, 0.2) + 0.6 * Smooth01((t - 0.3) / 0.3);
+                    const double fins =
+                        1.2 * std::pow(std::fabs(std::cos(1.5 * theta + kPi / 2)), 12.0) * Bump(t, 0.7, 0.18);
+                    const double r = std::max(barrel, hull) + fins;
                     return std::array<double, 2>{std::cos(theta) * r, std::sin(theta) * r};
                 });
 }
@@ -123,8 +134,8 @@ Mesh JyinScout(const Detail& d)
                 {
                     const double span = 3.2 * std::pow(std::sin(t * kPi), 0.5) * (0.55 + 0.45 * t);
                     const double c = std::cos(theta), s = std::sin(theta);
-                    const double dome = s > 0 ? 0.9 * Bump(t, 0.55, 0.25) : 0.0;
-                    const double thick = 0.35 * std::sin(t * kPi) + dome * std::pow(s, 2.0);
+                    const double dome = s > 0 ? 1.3 * Bump(t, 0.5, 0.18) : 0.0;
+                    const double thick = 0.3 * std::sin(t * kPi) + dome * std::pow(s, 6.0);
                     return std::array<double, 2>{c * (0.3 + span), s * (0.1 + thick)};
                 });
 }

@@ -432,19 +432,18 @@ CImage HudPanel()
     img.Line(212, 50, 222, 62, 1.5f, frame);
     img.Line(300, 50, 290, 62, 1.5f, frame);
     img.Line(222, 62, 290, 62, 1.5f, frame);
-    // Bar slots: structure (y 6..22) and shields (y 19..35), left and right.
-    for (auto r :
-         {std::array<int, 4>{76, 5, 198, 23}, {314, 5, 436, 23}, {82, 18, 204, 36}, {308, 18, 430, 36}})
-    {
-        img.FillRect(r[0], r[1], r[2], r[3], Rgba(0, 0, 0, 0.0f));
-        img.RoundRect(r[0] + 0.5f, r[1] + 0.5f, r[2] - 0.5f, r[3] - 0.5f, 2, 1, Rgba(1, 1, 1, 0.6f), false);
-    }
-    // Charge light sockets.
+    // The bars (structure at y 6..22, shields at y 19..35) sit on one darker strip a side; the
+    // charge lights on sockets at the strips' outer ends.
+    for (float x0 : {72.0f, 312.0f})
+        img.RoundRect(x0, 4, x0 + 128, 37, 4, 0, Rgba(0, 0, 0, 0.35f), true);
     for (float cx : {82.0f, 430.0f})
+    {
+        img.Disc(cx, 25, 17, Rgba(0, 0, 0, 0.4f));
         img.Ring(cx, 25, 17, 1.5f, frame);
-    // The text well in the middle.
-    img.RoundRect(212, 4, 300, 46, 5, 0, Rgba(0, 0, 0, 0.35f), true);
-    img.RoundRect(212, 4, 300, 46, 5, 1, Rgba(1, 1, 1, 0.7f), false);
+    }
+    // The text well for the objective title and status (centred on x 256).
+    img.RoundRect(201, 4, 311, 37, 5, 0, Rgba(0, 0, 0, 0.45f), true);
+    img.RoundRect(201, 4, 311, 37, 5, 1, Rgba(1, 1, 1, 0.7f), false);
     return img;
 }
 
@@ -588,7 +587,8 @@ CImage Cloud(std::uint32_t seed, float stretch)
             const float dx = (x + 0.5f - 128) / 124.0f, dy = (y + 0.5f - 128) / (124.0f * stretch);
             const float d = std::hypot(dx, dy);
             const float n = static_cast<float>(Fbm2(x / 40.0, y / 40.0, 5, 0, seed));
-            const float a = Smooth(1.0f, 0.2f, d + (n - 0.5f) * 0.6f) * Smooth(0.25f, 0.75f, n);
+            const float a =
+                std::min(1.0f, 1.3f * Smooth(1.0f, 0.15f, d + (n - 0.5f) * 0.6f) * Smooth(0.2f, 0.65f, n));
             const float shade = 0.75f + 0.25f * n;
             img.At(x, y) = Rgba(shade, shade, shade * 1.05f, a);
         }
