@@ -16,7 +16,7 @@ Controls& TheControls()
 bool Logging()
 {
     const Controls& c = TheControls();
-    return c.logForced || c.backend == testing::Backend::Recording;
+    return c.logCalls.value_or(c.backend == testing::Backend::Recording);
 }
 
 CLiveObject::CLiveObject(const char* kind) : kind_(kind)
@@ -105,7 +105,7 @@ void ResetControls()
     c.cooperativeAnswers.clear();
     c.windowLost = false;
     c.failures.clear();
-    c.logForced = false;
+    c.logCalls.reset();
     c.calls.clear();
     c.draws.clear();
     c.attempts.clear();
@@ -153,7 +153,7 @@ void ClearFailures()
 
 void LogCalls(bool on)
 {
-    TheControls().logForced = on;
+    TheControls().logCalls = on;
 }
 
 const std::vector<Call>& Calls()

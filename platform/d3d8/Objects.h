@@ -11,6 +11,7 @@
 #include <deque>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -352,7 +353,7 @@ struct Controls
     std::deque<HRESULT> cooperativeAnswers;
     bool windowLost = false;
     std::vector<testing::Failure> failures;
-    bool logForced = false;
+    std::optional<bool> logCalls; // unset: on for the recording backend only
     std::vector<testing::Call> calls;
     std::vector<testing::Draw> draws;
     std::vector<testing::CreateDeviceAttempt> attempts;

@@ -119,7 +119,7 @@ struct Draw
     DeviceState state{};
 };
 
-// Logging is on for the recording backend and off for the OpenGL backend unless switched on here.
+// Logging is on for the recording backend and off for the OpenGL backend unless switched here.
 void LogCalls(bool on);
 const std::vector<Call>& Calls();
 std::vector<Call> CallsNamed(std::string_view name);

@@ -375,3 +375,46 @@ TEST_F(GlTest, LinesAndPointsAreOnePixelWide)
     EXPECT_EQ(image.At(50, 60), 0xffffffffu);
     EXPECT_EQ(image.At(70, 61), 0xffffffffu);
 }
+
+TEST_F(GlTest, MipFilterPicksTheLevelOfTheMinification)
+{
+    // Level 0 red, level 1 green, level 2 blue; an 8x8 texture drawn 4 pixels wide.
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(8, 8, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    ASSERT_EQ(texture->GetLevelCount(), 4u);
+    const std::uint32_t levelColors[] = {0xffff0000u, 0xff00ff00u, 0xff0000ffu, 0xffffffffu};
+    for (UINT level = 0; level < 4; ++level)
+    {
+        D3DSURFACE_DESC desc{};
+        texture->GetLevelDesc(level, &desc);
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(texture->LockRect(level, &locked, nullptr, 0), D3D_OK);
+        for (UINT y = 0; y < desc.Height; ++y)
+            for (UINT x = 0; x < desc.Width; ++x)
+                reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(locked.pBits) +
+                                                 y * locked.Pitch)[x] = levelColors[level];
+        texture->UnlockRect(level);
+    }
+    struct Case
+    {
+        D3DTEXTUREFILTERTYPE mip;
+        std::uint32_t expected;
+    };
+    const Case cases[] = {{D3DTEXF_NONE, levelColors[0]}, {D3DTEXF_POINT, levelColors[1]}};
+    const VertexRhwTextured quad[4] = {{0, 0, 0, 1, 0xffffffffu, 0, 0},
+                                       {4, 0, 0, 1, 0xffffffffu, 1, 0},
+                                       {0, 4, 0, 1, 0xffffffffu, 0, 1},
+                                       {4, 4, 0, 1, 0xffffffffu, 1, 1}};
+    device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+    device->SetTexture(0, texture);
+    for (const Case& c : cases)
+    {
+        device->SetTextureStageState(0, D3DTSS_MIPFILTER, c.mip);
+        Clear(0xff000000u);
+        device->BeginScene();
+        device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(VertexRhwTextured));
+        device->EndScene();
+        EXPECT_EQ(Frame().At(1, 1), c.expected) << "mip filter " << c.mip;
+    }
+    texture->Release();
+}
