@@ -1,0 +1,83 @@
+#include "tests/audio/AudioFixture.h"
+
+#include "platform/dmusic/testing.h"
+#include "shell/AppState.h"
+#include "shell/GameState.h"
+
+#include <fstream>
+
+namespace audio_fixture
+{
+namespace
+{
+std::vector<std::string> LinesOf(const std::vector<std::string>& lines, std::size_t first,
+                                 const std::string& prefix)
+{
+    std::vector<std::string> found;
+    for (std::size_t i = first; i < lines.size(); ++i)
+        if (const std::string& line = lines[i]; line.rfind(prefix, 0) == 0)
+        {
+            std::string text = line.substr(prefix.size());
+            if (!text.empty() && text.back() == '\n')
+                text.pop_back();
+            found.push_back(text);
+        }
+    return found;
+}
+} // namespace
+
+void CAudioTest::SetUp()
+{
+    CHarnessTest::SetUp();
+    m_seenLines = 0;
+    AppState::InstallFolder = InstallFolder();
+    AppState::TraceOn = 1;
+    AppState::TraceDepth = 0;
+    GameState::ErrorText[0] = '\0';
+    mixer::testing::UseOfflineOutput();
+    dmusic::testing::Reset();
+}
+
+void CAudioTest::TearDown()
+{
+    mixer::testing::UseDeviceOutput();
+    AppState::TraceOn = 0;
+    AppState::TraceDepth = 0;
+    AppState::InstallFolder.clear();
+    GameState::ErrorText[0] = '\0';
+    CHarnessTest::TearDown();
+}
+
+void CAudioTest::WriteArchive(const archive::Archive& source, const StoredFiles& files) const
+{
+    std::ofstream out(InstallPath(source.fileName), std::ios::binary | std::ios::trunc);
+    std::uint64_t offset = archive::DirectorySize(source);
+    for (std::size_t i = 0; i < source.entryCount; ++i)
+    {
+        archive::Entry plain{};
+        const bool used = i < files.size();
+        ASSERT_EQ(archive::MakeEntry(used ? files[i].first : "unused", used ? offset : 0,
+                                     used ? files[i].second.size() : 0, plain),
+                  "");
+        archive::Entry stored{};
+        ASSERT_EQ(archive::ScrambleEntry(plain.data(), source.key, stored.data()), "");
+        out.write(reinterpret_cast<const char*>(stored.data()), static_cast<std::streamsize>(stored.size()));
+        if (used)
+            offset += files[i].second.size();
+    }
+    for (const auto& file : files)
+        out << file.second;
+    ASSERT_TRUE(out.good());
+}
+
+std::vector<std::string> CAudioTest::ErrorsOf(const std::string& name) const
+{
+    return LinesOf(DebugLines(), m_seenLines, "*ERROR* - " + name + ": ");
+}
+
+std::vector<std::string> CAudioTest::MessagesOf(const std::string& name) const
+{
+    return LinesOf(DebugLines(), m_seenLines, "*MESSAGE* - " + name + ": ");
+}
+
+} // namespace audio_fixture
