@@ -39,6 +39,8 @@ public:
 
     TrackId GetCurrentTrack() const { return m_currentTrack; }
     LONGLONG GetStopPosition() const { return m_stopPosition; }
+    // The position the last loop check read.
+    LONGLONG GetCurrentPosition() const { return m_currentPosition; }
     bool HasGraph() const { return m_graph != nullptr; }
 
 private:

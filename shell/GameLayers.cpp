@@ -1,5 +1,6 @@
 #include "shell/GameLayers.h"
 
+#include "audio/AudioLayer.h"
 #include "input/InputLayer.h"
 
 namespace
@@ -9,6 +10,7 @@ GameLayers JoinedLayers()
 {
     GameLayers layers;
     WireInputLayer(layers);
+    WireAudioLayer(layers);
     return layers;
 }
 } // namespace
