@@ -272,6 +272,31 @@ TEST(Images, LayoutsHoldTheirPiecesWhereTheGameLooks)
         EXPECT_FALSE(AnyCovered(hud, 69 + 6 * s + 5, 72, 69 + 6 * s + 6, 88)) << "gap " << s;
     }
 
+    // Surfaces on wrapping texture coordinates tile: the step across the wrap is no larger than
+    // the image's own steps between neighbouring rows and columns.
+    for (const char* name : {"Rock03.bmp", "pat13b.bmp"})
+    {
+        const Decoded d = texture(name);
+        auto step = [&](int x0, int y0, int x1, int y1)
+        {
+            int sum = 0;
+            for (int c = 0; c < 3; ++c)
+                sum += std::abs(d.At(x0, y0)[c] - d.At(x1, y1)[c]);
+            return sum;
+        };
+        long inside = 0, acrossX = 0, acrossY = 0;
+        for (int i = 0; i < d.height; ++i)
+        {
+            for (int x = 0; x + 1 < d.width; ++x)
+                inside += step(x, i, x + 1, i);
+            acrossX += step(d.width - 1, i, 0, i);
+            acrossY += step(i, d.height - 1, i, 0);
+        }
+        const long perStep = inside / (d.width - 1);
+        EXPECT_LE(acrossX, 2 * perStep) << name;
+        EXPECT_LE(acrossY, 2 * perStep) << name;
+    }
+
     // The arrows sheet: up arrow, map marker, page arrow.
     const Decoded arrows = texture("BkBriefingConfigArrows4.dds");
     EXPECT_TRUE(AnyCovered(arrows, 32, 1, 48, 8, 200));

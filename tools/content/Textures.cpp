@@ -727,6 +727,8 @@ CImage MuzzleFlash()
 
 // ---- Surfaces (opaque) --------------------------------------------------------------------
 
+// Rock: layered noise with dark cracks. The rocks' texture coordinates wrap, so every noise layer
+// repeats across the image and the texture tiles without a seam.
 CImage RockSurface()
 {
     CImage img(256, 256);
@@ -736,7 +738,7 @@ CImage RockSurface()
             const double u = x / 32.0, v = y / 32.0;
             const float n = static_cast<float>(Fbm2(u, v, 6, 8, 200));
             const float cracks = Smooth(
-                0.03f, 0.0f, std::fabs(static_cast<float>(Fbm2(u * 0.7 + 3, v * 0.7, 4, 8, 201)) - 0.5f));
+                0.03f, 0.0f, std::fabs(static_cast<float>(Fbm2(u * 0.5 + 3, v * 0.5, 4, 4, 201)) - 0.5f));
             const float k = 0.35f + 0.6f * n - 0.25f * cracks;
             img.At(x, y) = Rgba(0.62f * k, 0.56f * k, 0.5f * k, 1);
         }
@@ -745,7 +747,8 @@ CImage RockSurface()
     return img;
 }
 
-// The alien hull: dark organic plates between glowing green veins (a cell pattern).
+// The alien hull: dark organic plates between glowing green veins (a cell pattern, tiling like
+// the rock).
 CImage AlienHull()
 {
     CImage img(256, 256);
@@ -773,7 +776,7 @@ CImage AlienHull()
                         }
                     }
             const float vein = Smooth(4.0f, 0.0f, d2 - d1);
-            const float n = static_cast<float>(Fbm2(x / 24.0, y / 24.0, 4, 0, 601));
+            const float n = static_cast<float>(Fbm2(x / 32.0, y / 32.0, 4, 8, 601));
             const float plate = 0.5f + 0.5f * Smooth(0.0f, 20.0f, d2 - d1);
             Color c = Rgba(0.22f * plate + 0.1f * n, 0.1f * plate + 0.05f * n, 0.28f * plate + 0.1f * n, 1);
             c = Lerp(c, Rgba(0.35f, 1.0f, 0.45f, 1), vein * 0.85f);
