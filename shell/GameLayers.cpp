@@ -1,6 +1,7 @@
 #include "shell/GameLayers.h"
 
 #include "audio/AudioLayer.h"
+#include "graphics/GraphicsLayer.h"
 #include "input/InputLayer.h"
 
 namespace
@@ -9,6 +10,7 @@ namespace
 GameLayers JoinedLayers()
 {
     GameLayers layers;
+    WireGraphicsLayer(layers);
     WireInputLayer(layers);
     WireAudioLayer(layers);
     return layers;
