@@ -6,9 +6,12 @@
 #include "graphics/D3DState.h"
 #include "graphics/Device.h"
 #include "graphics/FastFont.h"
+#include "graphics/Mesh.h"
 #include "graphics/RenderStates.h"
 #include "graphics/TextureManager.h"
+#include "shell/AppState.h"
 
+#include <cstdlib>
 #include <string>
 
 namespace
@@ -52,6 +55,23 @@ std::vector<std::uint32_t> Cell(int textureId, int column, int row, int size)
         }
     texture->UnlockRect(0);
     return texels;
+}
+
+// Draws a mark into glyph cell (15, 0) of a font texture, which the generated fonts leave empty:
+// the cell that byte 255 wraps to.
+void MarkWrappedCell(int textureId, int size)
+{
+    IDirect3DTexture8* texture = TextureManager.GetTexture(textureId);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), S_OK);
+    for (int y = 0; y < size; ++y)
+    {
+        auto* line =
+            reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(locked.pBits) + y * locked.Pitch);
+        for (int x = 0; x < size; ++x)
+            line[15 * size + x] = x == y || x + y == size - 1 ? 0xffffffffu : 0x00000000u;
+    }
+    texture->UnlockRect(0);
 }
 
 // What a white glyph texel becomes over black: its colour weighted by its alpha, or nothing when the
@@ -110,6 +130,7 @@ TEST_F(PixelTest, BothFontsDrawTheirGlyphCellsAtExactPixels)
 {
     CreateDevice();
     ASSERT_EQ(CFastFont::LoadDynamics(), S_OK) << ::testing::PrintToString(ReportedErrors());
+    MarkWrappedCell(101, 16);
     Clear(Rgb(0, 0, 0));
     ASSERT_EQ(PrintFastFontText("A", 100, 40, 0xffffffff), S_OK);
     ASSERT_EQ(PrintFastFontText("\xff", 200, 40, 0xffffffff), S_OK);
@@ -167,5 +188,93 @@ TEST_F(PixelTest, BillboardsAddTheirLightFacingTheCamera)
     EXPECT_TRUE(Near(image.At(blueX, 300 - 60), Rgb(0, 0, 255)));
     EXPECT_TRUE(Near(image.At(blueX + 20, 300), Rgb(0, 0, 0)));
     EXPECT_TRUE(ReportedErrors().empty());
+}
+} // namespace
+
+namespace
+{
+// Counts the pixels of a rectangle that differ from a colour by more than a few levels.
+int PixelsUnlike(const Image& image, int left, int top, int right, int bottom, std::uint32_t color)
+{
+    int count = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            count += !Near(image.At(x, y), color, 6);
+    return count;
+}
+
+// A scene drawn with nothing but this layer: a lit progressive mesh at full and at its lowest
+// detail, explosion frames as billboards, a fade over it all and text in both fonts on top. With
+// BRAKMOOR_SCREENSHOT_DIR set, the scene is drawn from the full content and saved there as
+// graphics-scene.png.
+TEST_F(PixelTest, ASceneOfMeshesBillboardsFadeAndText)
+{
+    const char* screenshots = std::getenv("BRAKMOOR_SCREENSHOT_DIR");
+    if (screenshots)
+        AppState::InstallFolder = std::string(BRAKMOOR_FULL_CONTENT_DIR) + "/";
+    CreateDevice();
+    ASSERT_EQ(CFastFont::LoadDynamics(), S_OK);
+    ASSERT_EQ(Billboard.LoadDynamics(), S_OK);
+    ASSERT_EQ(TextureManager.LoadTexture(400), S_OK);
+    ASSERT_EQ(TextureManager.LoadTexture(703), S_OK);
+    CProgressiveMesh craft;
+    ASSERT_EQ(craft.LoadMesh(401), S_OK);
+    ASSERT_EQ(craft.ScaleMesh(10.0f / craft.Radius), S_OK); // a radius of 10
+
+    const D3DCOLOR background = Rgb(16, 24, 48);
+    Clear(background);
+    SetupViewMatrix(D3DXVECTOR3(0, 15, -45), D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(0, 1, 0));
+    D3DLIGHT8 light = {};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = {1.0f, 0.95f, 0.85f, 1.0f};
+    light.Direction = {-0.5f, -0.6f, 0.6f};
+    Device()->SetLight(0, &light);
+    Device()->LightEnable(0, TRUE);
+    Device()->SetRenderState(D3DRS_AMBIENT, 0xff303040);
+    D3DMATERIAL8 material = {};
+    material.Diffuse = {1, 1, 1, 1};
+    material.Ambient = {1, 1, 1, 1};
+    ASSERT_EQ(TurnOnLighting(), S_OK);
+    ASSERT_EQ(TurnOnZBufferWrites(), S_OK);
+    ASSERT_EQ(SetNoAlphaBlending(), S_OK);
+    const float detail[2] = {1.0f, 0.3f};
+    for (int i = 0; i < 2; ++i)
+    {
+        D3DXMATRIX place, turn, world;
+        D3DXMatrixRotationY(&turn, 2.5f);
+        D3DXMatrixTranslation(&place, i == 0 ? -13.0f : 13.0f, 0.0f, 0.0f);
+        D3DXMatrixMultiply(&world, &turn, &place);
+        Device()->SetTransform(D3DTS_WORLD, &world);
+        ASSERT_EQ(craft.Render(material, 703, detail[i]), S_OK);
+    }
+    ASSERT_EQ(TurnOffLighting(), S_OK);
+
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    Device()->SetTransform(D3DTS_WORLD, &identity);
+    for (std::int16_t frame = 0; frame < 4; ++frame)
+        Billboard.AddBillboardFrame(400, static_cast<std::int16_t>(frame * 5),
+                                    D3DXVECTOR3(-18.0f + 12.0f * frame, 9.0f, 5.0f), 0xffffffff,
+                                    D3DXVECTOR3(5, 5, 0), D3DXQUATERNION(0, 0, 0, 1));
+    ASSERT_EQ(Billboard.Render(), S_OK);
+    ASSERT_EQ(AdjustScreenColor(0x50000000), S_OK);
+    ASSERT_EQ(PrintFastFontText("BRAKMOOR DAZU", 400 - 13 * 8, 40, 0xffffc040), S_OK);
+    ASSERT_EQ(PrintSmallFastFontText("FULL DETAIL", 150, 500, 0xff80ff80), S_OK);
+    ASSERT_EQ(PrintSmallFastFontText("30% DETAIL", 560, 500, 0xff80ff80), S_OK);
+    ASSERT_EQ(Device()->EndScene(), S_OK);
+    const Image image = Capture();
+    if (screenshots)
+    {
+        EXPECT_TRUE(SaveScreenshot(Device(), std::string(screenshots) + "/graphics-scene.png"));
+    }
+    EXPECT_TRUE(ReportedErrors().empty()) << ::testing::PrintToString(ReportedErrors());
+
+    // Both craft, the explosions and the title stand out from the faded background.
+    const std::uint32_t faded = Rgb(16 * 175 / 255, 24 * 175 / 255, 48 * 175 / 255);
+    EXPECT_TRUE(Near(image.At(5, 590), faded));
+    EXPECT_GT(PixelsUnlike(image, 100, 250, 350, 450, faded), 2000);
+    EXPECT_GT(PixelsUnlike(image, 450, 250, 700, 450, faded), 2000);
+    EXPECT_GT(PixelsUnlike(image, 150, 100, 650, 220, faded), 2000);
+    EXPECT_GT(PixelsUnlike(image, 296, 40, 504, 56, faded), 200);
 }
 } // namespace
