@@ -7,6 +7,8 @@ void WireInputLayer(GameLayers& layers)
 {
     layers.InitializeInput = [] { return MyDInput.Initialize(); };
     layers.UpdateInput = [] { return MyDInput.Update(); };
+    layers.LoadInputDynamics = [] { return MyDInput.LoadDynamics(); };
+    layers.UnloadInputDynamics = [] { return MyDInput.UnloadDynamics(); };
     layers.ReleaseDirectInput = []
     {
         MyDInput.ReleaseDirectInput();

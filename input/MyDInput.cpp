@@ -1,5 +1,7 @@
 #include "input/MyDInput.h"
 
+#include "graphics/D3DState.h"
+#include "graphics/TextureManager.h"
 #include "shell/AppState.h"
 #include "shell/Trace.h"
 
@@ -10,6 +12,9 @@ CMyDInput MyDInput;
 
 namespace
 {
+
+// The texture of the mouse cursor image.
+constexpr int kCursorTexture = 110;
 
 // Scan codes the key capture passes over: the two shift keys, held for SHIFT+TAB in the menus.
 constexpr int kLeftShift = 42;
@@ -55,7 +60,7 @@ const char* FindControlName(int code)
 
 } // namespace
 
-CMyDInput::CMyDInput()
+CMyDInput::CMyDInput() : CursorSprite(nullptr)
 {
     std::copy(std::begin(kDefaultKeyboardMap), std::end(kDefaultKeyboardMap), KeyboardMap);
     std::copy(std::begin(kDefaultJoystickMap), std::end(kDefaultJoystickMap), JoystickMap);
@@ -63,6 +68,12 @@ CMyDInput::CMyDInput()
 
 CMyDInput::~CMyDInput()
 {
+    // At exit the shut-down has normally unloaded the cursor already; then nothing here reaches into
+    // the texture manager, which may be gone by now.
+    if (CursorSprite)
+    {
+        UnloadDynamics();
+    }
     ReleaseDirectInput();
     Joystick.Release();
     Mouse.Release();
@@ -135,6 +146,70 @@ ULONG CMyDInput::ReleaseDirectInput()
     const ULONG left = DInputInterface->Release();
     DInputInterface = nullptr;
     return left;
+}
+
+HRESULT CMyDInput::LoadDynamics()
+{
+    static const char* const kName = "CMyDInput::LoadDynamics";
+    const HRESULT result = TextureManager.LoadTexture(kCursorTexture);
+    if (FAILED(result))
+    {
+        ReportError("Load Mouse Cursor Texture Failed!", kName);
+        return result;
+    }
+    // A sprite still held from an earlier load is kept.
+    if (!CursorSprite && FAILED(D3DXCreateSprite(D3DState::Device, &CursorSprite)))
+    {
+        CursorSprite = nullptr;
+        ReportError("Create Mouse Cursor Sprite Failed!", kName);
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
+HRESULT CMyDInput::UnloadDynamics()
+{
+    TextureManager.UnloadTexture(kCursorTexture);
+    if (CursorSprite)
+    {
+        CursorSprite->Release();
+        CursorSprite = nullptr;
+    }
+    return S_OK;
+}
+
+HRESULT CMyDInput::RenderCursor()
+{
+    static const char* const kName = "CMyDInput::RenderCursor";
+    if (!CursorSprite || FAILED(CursorSprite->Begin()))
+    {
+        ReportError("Begin Mouse Cursor Sprite Usage Failed!", kName);
+        return E_FAIL;
+    }
+    int x = 0;
+    int y = 0;
+    Mouse.GetCursorPosition(&x, &y);
+    IDirect3DTexture8* texture = TextureManager.GetTexture(kCursorTexture);
+    if (!texture)
+    {
+        // The sprite is ended on every path, so the device gets its states back.
+        CursorSprite->End();
+        ReportError("Mouse Cursor Not Loaded!", kName);
+        return E_FAIL;
+    }
+    const D3DXVECTOR2 corner(static_cast<float>(x), static_cast<float>(y));
+    if (FAILED(CursorSprite->Draw(texture, nullptr, nullptr, nullptr, 0.0f, &corner, 0xffffffff)))
+    {
+        CursorSprite->End();
+        ReportError("Draw Mouse Cursor Failed!", kName);
+        return E_FAIL;
+    }
+    if (FAILED(CursorSprite->End()))
+    {
+        ReportError("End Mouse Cursor Sprite Usage Failed!", kName);
+        return E_FAIL;
+    }
+    return S_OK;
 }
 
 void CMyDInput::GetControlName(int code, char* text)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "input/InputDevices.h"
+#include "platform/d3dx/d3dx8.h"
 
 // The index of an action in the binding maps.
 enum PlayerAction : int
@@ -43,6 +44,13 @@ public:
     // Releases the DirectInput object; the remaining reference count, 0 when none was held.
     ULONG ReleaseDirectInput();
 
+    // Loads the cursor texture and makes the cursor sprite (when none is held). 0 or a failure code.
+    HRESULT LoadDynamics();
+    // Unloads the cursor texture and releases the sprite.
+    HRESULT UnloadDynamics();
+    // Draws the cursor image with its top-left corner at the cursor position. 0 or E_FAIL.
+    HRESULT RenderCursor();
+
     // Copies the name of a control code (at most 6 characters and the terminator) into text; nothing
     // when text is null.
     static void GetControlName(int code, char* text);
@@ -64,6 +72,7 @@ public:
     CKeyboard Keyboard;
     CMouse Mouse;
     CJoystick Joystick;
+    ID3DXSprite* CursorSprite;
     // The scan code and the joystick code bound to each action, -1 when none.
     int KeyboardMap[kPlayerActions];
     int JoystickMap[kPlayerActions];
