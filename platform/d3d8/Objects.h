@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -134,42 +135,48 @@ private:
     CTextureStore store_;
 };
 
-class CVertexBuffer final : public TObject<IDirect3DVertexBuffer8>
+// Locking and device access shared by vertex and index buffers; the kind names their calls
+// ("VertexBuffer::Lock").
+template <class Interface> class TBuffer : public TObject<Interface>
+{
+public:
+    TBuffer(const char* kind, const IID& iid, std::shared_ptr<DeviceLink> link, CBufferStore store);
+    HRESULT GetDevice(IDirect3DDevice8** device) override;
+    D3DRESOURCETYPE GetType() override;
+    HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) override;
+    HRESULT Unlock() override;
+    D3DPOOL Pool() const override { return store_.pool; }
+    CBufferStore& Store() { return store_; }
+
+protected:
+    std::shared_ptr<DeviceLink> link_;
+    CBufferStore store_;
+
+private:
+    std::string lockName_;
+    std::string unlockName_;
+};
+
+class CVertexBuffer final : public TBuffer<IDirect3DVertexBuffer8>
 {
 public:
     CVertexBuffer(std::shared_ptr<DeviceLink> link, CBufferStore store, DWORD fvf);
     ~CVertexBuffer() override;
-    HRESULT GetDevice(IDirect3DDevice8** device) override;
-    D3DRESOURCETYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
-    HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) override;
-    HRESULT Unlock() override;
     HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override;
-    D3DPOOL Pool() const override { return store_.pool; }
-    CBufferStore& Store() { return store_; }
 
 private:
-    std::shared_ptr<DeviceLink> link_;
-    CBufferStore store_;
     DWORD fvf_;
 };
 
-class CIndexBuffer final : public TObject<IDirect3DIndexBuffer8>
+class CIndexBuffer final : public TBuffer<IDirect3DIndexBuffer8>
 {
 public:
     CIndexBuffer(std::shared_ptr<DeviceLink> link, CBufferStore store, D3DFORMAT format);
     ~CIndexBuffer() override;
-    HRESULT GetDevice(IDirect3DDevice8** device) override;
-    D3DRESOURCETYPE GetType() override { return D3DRTYPE_INDEXBUFFER; }
-    HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) override;
-    HRESULT Unlock() override;
     HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override;
-    D3DPOOL Pool() const override { return store_.pool; }
-    CBufferStore& Store() { return store_; }
     D3DFORMAT Format() const { return format_; }
 
 private:
-    std::shared_ptr<DeviceLink> link_;
-    CBufferStore store_;
     D3DFORMAT format_;
 };
 

@@ -3,6 +3,8 @@
 #include "platform/d3d8/Objects.h"
 #include "platform/d3d8/Renderer.h"
 
+#include <type_traits>
+
 namespace d3d8
 {
 UINT BytesPerPixel(D3DFORMAT format)
@@ -156,26 +158,27 @@ HRESULT CTexture::UnlockRect(UINT level)
 
 // ---------------------------------------------------------------------------------------------
 
-CVertexBuffer::CVertexBuffer(std::shared_ptr<DeviceLink> link, CBufferStore store, DWORD fvf)
-    : TObject("VertexBuffer", IID_IDirect3DVertexBuffer8), link_(std::move(link)), store_(std::move(store)),
-      fvf_(fvf)
+template <class Interface>
+TBuffer<Interface>::TBuffer(const char* kind, const IID& iid, std::shared_ptr<DeviceLink> link,
+                            CBufferStore store)
+    : TObject<Interface>(kind, iid), link_(std::move(link)), store_(std::move(store)),
+      lockName_(std::string(kind) + "::Lock"), unlockName_(std::string(kind) + "::Unlock")
 {
 }
 
-CVertexBuffer::~CVertexBuffer()
-{
-    if (link_->device != nullptr)
-        link_->device->Forget(this);
-}
-
-HRESULT CVertexBuffer::GetDevice(IDirect3DDevice8** device)
+template <class Interface> HRESULT TBuffer<Interface>::GetDevice(IDirect3DDevice8** device)
 {
     return DeviceOf(link_, device);
 }
 
-HRESULT CVertexBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD flags)
+template <class Interface> D3DRESOURCETYPE TBuffer<Interface>::GetType()
 {
-    CCall call("VertexBuffer::Lock", {offset, size, flags});
+    return std::is_same_v<Interface, IDirect3DVertexBuffer8> ? D3DRTYPE_VERTEXBUFFER : D3DRTYPE_INDEXBUFFER;
+}
+
+template <class Interface> HRESULT TBuffer<Interface>::Lock(UINT offset, UINT size, BYTE** data, DWORD flags)
+{
+    CCall call(lockName_, {offset, size, flags});
     if (call.Failed())
     {
         if (data != nullptr)
@@ -185,12 +188,26 @@ HRESULT CVertexBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD flags)
     return call.Return(LockBuffer(store_, offset, size, data, flags));
 }
 
-HRESULT CVertexBuffer::Unlock()
+template <class Interface> HRESULT TBuffer<Interface>::Unlock()
 {
-    CCall call("VertexBuffer::Unlock", {});
+    CCall call(unlockName_, {});
     if (call.Failed())
         return call.Injected();
     return call.Return(UnlockBuffer(store_, RendererOf(link_)));
+}
+
+template class TBuffer<IDirect3DVertexBuffer8>;
+template class TBuffer<IDirect3DIndexBuffer8>;
+
+CVertexBuffer::CVertexBuffer(std::shared_ptr<DeviceLink> link, CBufferStore store, DWORD fvf)
+    : TBuffer("VertexBuffer", IID_IDirect3DVertexBuffer8, std::move(link), std::move(store)), fvf_(fvf)
+{
+}
+
+CVertexBuffer::~CVertexBuffer()
+{
+    if (link_->device != nullptr)
+        link_->device->Forget(this);
 }
 
 HRESULT CVertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc)
@@ -206,11 +223,8 @@ HRESULT CVertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc)
     return D3D_OK;
 }
 
-// ---------------------------------------------------------------------------------------------
-
 CIndexBuffer::CIndexBuffer(std::shared_ptr<DeviceLink> link, CBufferStore store, D3DFORMAT format)
-    : TObject("IndexBuffer", IID_IDirect3DIndexBuffer8), link_(std::move(link)), store_(std::move(store)),
-      format_(format)
+    : TBuffer("IndexBuffer", IID_IDirect3DIndexBuffer8, std::move(link), std::move(store)), format_(format)
 {
 }
 
@@ -218,31 +232,6 @@ CIndexBuffer::~CIndexBuffer()
 {
     if (link_->device != nullptr)
         link_->device->Forget(this);
-}
-
-HRESULT CIndexBuffer::GetDevice(IDirect3DDevice8** device)
-{
-    return DeviceOf(link_, device);
-}
-
-HRESULT CIndexBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD flags)
-{
-    CCall call("IndexBuffer::Lock", {offset, size, flags});
-    if (call.Failed())
-    {
-        if (data != nullptr)
-            *data = nullptr;
-        return call.Injected();
-    }
-    return call.Return(LockBuffer(store_, offset, size, data, flags));
-}
-
-HRESULT CIndexBuffer::Unlock()
-{
-    CCall call("IndexBuffer::Unlock", {});
-    if (call.Failed())
-        return call.Injected();
-    return call.Return(UnlockBuffer(store_, RendererOf(link_)));
 }
 
 HRESULT CIndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc)

@@ -167,6 +167,27 @@ TEST_F(GlTest, PointAndDirectionalLightsFollowDirect3DsFormulas)
     const float cosine = std::sqrt(0.5f);
     EXPECT_TRUE(Near(Frame().At(123, 300),
                      Scaled(ambient + 0.8f * cosine, ambient + 0.4f * cosine, ambient + 0.2f * cosine)));
+
+    // A light shining along the view direction gives the full highlight, added only while
+    // specular lighting is on.
+    directional.Direction = {0, 0, 1};
+    directional.Specular = {1, 1, 1, 1};
+    device->SetLight(0, &directional);
+    material.Specular = {0.5f, 0.5f, 0.5f, 1.0f};
+    material.Power = 10.0f;
+    device->SetMaterial(&material);
+    for (BOOL specular : {FALSE, TRUE})
+    {
+        device->SetRenderState(D3DRS_SPECULARENABLE, specular);
+        Clear(0xff000000u);
+        device->BeginScene();
+        square(WorldX(200));
+        device->EndScene();
+        const float highlight = specular ? 0.5f : 0.0f;
+        EXPECT_TRUE(Near(Frame().At(200, 300), Scaled(ambient + 0.8f + highlight, ambient + 0.4f + highlight,
+                                                      ambient + 0.2f + highlight)))
+            << (specular ? "specular on" : "specular off");
+    }
 }
 
 TEST_F(GlTest, LinearFogBlendsTowardsTheFogColourByDepthOrRange)
