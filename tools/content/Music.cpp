@@ -37,6 +37,8 @@ struct Song
     double padLevel, arpLevel, bassLevel, drumLevel, leadLevel;
     bool fourOnTheFloor;
     bool bell; // melody as bells instead of a square lead
+    // Bars at the end without drums and bass, easing back into a quiet opening when it loops.
+    int outro;
 };
 
 class CMix
@@ -194,7 +196,8 @@ std::vector<std::uint8_t> RenderSong(const Song& song, double seconds)
                 PluckNote(mix, t0 + s * beat / 2, MidiToHz(note), song.arpLevel, s % 2 ? 0.5 : -0.5, 0.12);
             }
         }
-        if (b >= song.bassFrom)
+        const bool beforeOutro = b < bars - song.outro;
+        if (b >= song.bassFrom && beforeOutro)
         {
             for (int s = 0; s < 8; ++s)
             {
@@ -202,7 +205,7 @@ std::vector<std::uint8_t> RenderSong(const Song& song, double seconds)
                 Bass(mix, t0 + s * beat / 2, beat / 2 - 0.03, MidiToHz(note), song.bassLevel);
             }
         }
-        if (b >= song.drumsFrom)
+        if (b >= song.drumsFrom && beforeOutro)
         {
             for (int s = 0; s < 4; ++s)
             {
@@ -276,21 +279,24 @@ std::vector<Job> MusicJobs(EProfile profile)
         4,      8,     12,
         8,      20,    0.10,
         0.10,   0.30,  0.45,
-        0.14,   false, true};
+        0.14,   false, true,
+        2};
     // Configuration: a steady D-minor groove.
     Song config{125,    20,    {{50, {0, 3, 7}}, {46, {0, 4, 7}}, {48, {0, 4, 7}}, {45, {0, 3, 7}}},
                 kMinor, 50,    401,
                 0,      2,     4,
                 8,      16,    0.07,
                 0.10,   0.35,  0.50,
-                0.10,   false, false};
+                0.10,   false, false,
+                0};
     // Mission: a driving E-minor track with a four-on-the-floor beat.
     Song mission{120,    32,   {{52, {0, 3, 7}}, {48, {0, 4, 7}}, {50, {0, 4, 7}}, {47, {0, 3, 7}}},
                  kMinor, 52,   402,
                  2,      0,    4,
                  8,      28,   0.06,
                  0.12,   0.40, 0.60,
-                 0.12,   true, false};
+                 0.12,   true, false,
+                 0};
     // Credits: a calm F-major progression with bells.
     Song credits{
         80,     24,    {{53, {0, 4, 7, 11}}, {52, {0, 3, 7, 10}}, {50, {0, 3, 7, 10}}, {48, {0, 4, 7, 11}}},
@@ -298,7 +304,8 @@ std::vector<Job> MusicJobs(EProfile profile)
         8,      4,     16,
         4,      24,    0.12,
         0.07,   0.25,  0.30,
-        0.16,   false, true};
+        0.16,   false, true,
+        2};
     return {job("TRACK07.mp3", title), job("TRACK10.mp3", config), job("TRACK11.mp3", mission),
             job("vortane.mp3", credits)};
 }
