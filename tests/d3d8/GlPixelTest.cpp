@@ -439,3 +439,30 @@ TEST_F(GlTest, MipFilterPicksTheLevelOfTheMinification)
     }
     texture->Release();
 }
+
+TEST_F(GlTest, DepthTestAndDepthWrites)
+{
+    // A near red square drawn first, then a far green one over the same pixels.
+    struct Case
+    {
+        BOOL zEnable, zWrite;
+        std::uint32_t expected;
+    };
+    const Case cases[] = {{TRUE, TRUE, 0xffff0000u}, {TRUE, FALSE, 0xff00ff00u}, {FALSE, TRUE, 0xff00ff00u}};
+    device->SetVertexShader(0x44);
+    for (const Case& c : cases)
+    {
+        device->SetRenderState(D3DRS_ZENABLE, c.zEnable ? D3DZB_TRUE : D3DZB_FALSE);
+        device->SetRenderState(D3DRS_ZWRITEENABLE, c.zWrite);
+        Clear(0xff000000u);
+        device->BeginScene();
+        for (const auto& [z, color] : {std::pair{0.25f, 0xffff0000u}, std::pair{0.75f, 0xff00ff00u}})
+        {
+            const VertexRhw quad[4] = {
+                {0, 0, z, 1, color}, {50, 0, z, 1, color}, {0, 50, z, 1, color}, {50, 50, z, 1, color}};
+            device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(VertexRhw));
+        }
+        device->EndScene();
+        EXPECT_EQ(Frame().At(25, 25), c.expected) << "z enable " << c.zEnable << ", z write " << c.zWrite;
+    }
+}
