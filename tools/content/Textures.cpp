@@ -804,27 +804,32 @@ CImage CraftSkin(const SkinStyle& s)
         {
             const float u = (x + 0.5f) / 256, v = (y + 0.5f) / 256;
             Color c = Lerp(s.underside, s.hull, Smooth(0.2f, 0.6f, u));
-            const float n = static_cast<float>(Fbm2(u * 16, v * 16, 3, 0, s.seed));
-            const float grime = 0.85f + 0.25f * n;
-            c.r *= grime;
-            c.g *= grime;
-            c.b *= grime;
-            const bool panelLine = (x % 32 == 0) || (y % 24 == 0) || ((x + 16) % 64 == 0 && y % 48 < 24);
-            if (panelLine)
-            {
-                c.r *= 0.6f;
-                c.g *= 0.6f;
-                c.b *= 0.6f;
-            }
-            if (std::fabs(u - 0.62f) < 0.03f && v > 0.2f)
+            // Hull plates, each a shade lighter or darker than its neighbours, lightly weathered.
+            const int plateX = x / 32, plateY = (y + (plateX % 2) * 12) / 24;
+            const float plate = 0.92f + 0.16f * static_cast<float>(HashToUnit(plateX, plateY, 0, s.seed));
+            const float grime = 0.88f + 0.2f * static_cast<float>(Fbm2(u * 16, v * 16, 3, 16, s.seed));
+            float k = plate * grime;
+            const bool seam = x % 32 == 0 || (y + (plateX % 2) * 12) % 24 == 0;
+            const bool rivet = x % 32 == 3 && (y + (plateX % 2) * 12) % 6 == 3;
+            if (seam)
+                k *= 0.55f;
+            if (rivet)
+                k *= 0.75f;
+            c = Rgba(c.r * k, c.g * k, c.b * k, 1);
+            // A pair of stripes along each flank and a band around the hull.
+            if (v > 0.22f && (std::fabs(u - 0.6f) < 0.018f || std::fabs(u - 0.66f) < 0.01f))
                 c = s.stripe;
-            if (std::fabs(v - 0.55f) < 0.015f)
+            if (std::fabs(v - 0.55f) < 0.012f && u > 0.3f)
                 c = s.accent;
+            // The canopy on top behind the nose, with a glint.
             if (s.canopy && u > 0.9f && v > 0.18f && v < 0.4f)
             {
-                const float glint = Smooth(0.96f, 1.0f, u) * 0.5f;
-                c = Rgba(0.1f + glint, 0.25f + glint, 0.45f + glint, 1);
+                const float glint = Smooth(0.96f, 1.0f, u) * 0.5f * Smooth(0.4f, 0.25f, v);
+                c = Rgba(0.08f + glint, 0.2f + glint, 0.4f + glint, 1);
+                if (std::fabs(v - 0.29f) < 0.006f || u < 0.905f)
+                    c = Rgba(0.25f, 0.27f, 0.3f, 1); // frame
             }
+            // Engine nozzles glowing at the tail.
             if (v > 0.93f)
                 c = Lerp(c, Rgba(1.0f, 0.65f, 0.25f, 1), Smooth(0.93f, 1.0f, v));
             img.At(x, y) = c;
