@@ -6,10 +6,21 @@
 #pragma once
 
 #include "platform/com/com.h"
+#include "platform/d3d8/d3d8.h"
+#include "shell/DeviceReport.h"
 
 #include <functional>
 
 class CScreen;
+
+// What the error report reads of the graphics layer: its Direct3D object and device (either may be
+// missing) and the device's settings.
+struct GraphicsForReport
+{
+    IDirect3D8* direct3D = nullptr;
+    IDirect3DDevice8* device = nullptr;
+    DeviceDescription description;
+};
 
 struct GameLayers
 {
@@ -33,6 +44,7 @@ struct GameLayers
     std::function<HRESULT()> SetNormalAlphaBlending;
     std::function<HRESULT()> TurnOffFog;
     std::function<HRESULT(DWORD textureId)> SetTexture;
+    std::function<GraphicsForReport()> ReportedGraphics;
     // Fonts.
     std::function<HRESULT()> LoadFontDynamics;
     std::function<HRESULT()> UnloadFontDynamics;
@@ -78,8 +90,3 @@ Result CallLayer(const Hook& hook, Result fallback, Args&&... args)
 {
     return hook ? hook(std::forward<Args>(args)...) : fallback;
 }
-
-// The device conditions TestCooperativeLevel answers besides success, until the device interface
-// joins the game and its own codes take their place.
-constexpr HRESULT kDeviceLostCode = static_cast<HRESULT>(0x88760868u);
-constexpr HRESULT kDeviceNotResetCode = static_cast<HRESULT>(0x88760869u);

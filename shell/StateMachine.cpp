@@ -185,12 +185,12 @@ HRESULT ValidateDevice()
                 return S_OK;
             }
             SetPauseState(1);
-            if (result == kDeviceLostCode)
+            if (result == D3DERR_DEVICELOST)
             {
                 TraceMessage("Device Lost - Leaving ValidateDevice", "ValidateDevice", 0);
                 return result;
             }
-            if (result != kDeviceNotResetCode)
+            if (result != D3DERR_DEVICENOTRESET)
             {
                 TraceMessage("Leaving ValidateDevice!", "ValidateDevice", 0);
                 return S_OK;

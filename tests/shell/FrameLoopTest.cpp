@@ -236,7 +236,7 @@ TEST_F(FrameLoopTest, AudioPausedBehindTheGamesBackIsResumed)
 TEST_F(FrameLoopTest, LostDeviceSkipsTheFrameAndPauses)
 {
     StartOn(SCREEN_SPLASH);
-    m_cooperativeLevel = kDeviceLostCode;
+    m_cooperativeLevel = D3DERR_DEVICELOST;
     RunFrames(1);
     EXPECT_THAT(m_log.calls, ElementsAre("TestCooperativeLevel", "PauseAudioBGM", "ToggleEffectsPause"));
     EXPECT_EQ(GetPauseState(), 1);
@@ -257,7 +257,7 @@ TEST_F(FrameLoopTest, DeviceThatCanBeResetReloadsEveryDynamicResource)
         StartOn(screen);
         GameState::Paused = 0;
         m_musicPaused = m_effectsPaused = false;
-        m_cooperativeLevel = kDeviceNotResetCode;
+        m_cooperativeLevel = D3DERR_DEVICENOTRESET;
         const std::string name = screen == SCREEN_MISSION ? "mission" : "splash";
         ASSERT_EQ(ValidateDevice(), S_OK);
         std::vector<std::string> expected = {
@@ -279,7 +279,7 @@ TEST_F(FrameLoopTest, FailedResetPostsTheQuitMessageWithItsCode)
         SCOPED_TRACE(step);
         StartOn(SCREEN_SPLASH);
         GameState::ErrorText[0] = '\0';
-        m_cooperativeLevel = kDeviceNotResetCode;
+        m_cooperativeLevel = D3DERR_DEVICENOTRESET;
         m_log.failures = {{step, E_OUTOFMEMORY}};
         EXPECT_EQ(ValidateDevice(), E_OUTOFMEMORY);
         EXPECT_STREQ(GameState::ErrorText, std::string(step) == "ResetDevice"
