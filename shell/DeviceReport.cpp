@@ -1,7 +1,8 @@
 #include "shell/DeviceReport.h"
 
+#include "graphics/D3DState.h"
+#include "graphics/Device.h"
 #include "shell/ErrorLog.h"
-#include "shell/GameLayers.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -201,9 +202,22 @@ std::string AdapterSurveyText(IDirect3D8* direct3D)
 
 void WriteDeviceReport(CErrorLog& log, const char* errorLine)
 {
-    const GraphicsForReport graphics = CallLayer(Layers().ReportedGraphics, GraphicsForReport{});
-    if (graphics.device)
-        WriteDeviceEntry(log, errorLine, graphics.description);
-    else if (graphics.direct3D)
-        log.LogMessage("%s", AdapterSurveyText(graphics.direct3D).c_str());
+    if (D3DState::Device)
+    {
+        DeviceDescription device;
+        device.identifier = &D3DState::AdapterIdentifier;
+        device.swapEffect = D3DState::PresentParameters.SwapEffect;
+        device.backBufferFormat = D3DState::PresentParameters.BackBufferFormat;
+        device.behaviorFlags = D3DState::BehaviorFlags;
+        device.fullscreenGamma = IsFullscreenGammaSupported() != 0;
+        device.maxAnisotropy = D3DState::MaxAnisotropy;
+        device.magFilter = D3DState::MagFilter;
+        device.minFilter = D3DState::MinFilter;
+        device.mipFilter = D3DState::MipFilter;
+        WriteDeviceEntry(log, errorLine, device);
+    }
+    else if (D3DState::Direct3D)
+    {
+        log.LogMessage("%s", AdapterSurveyText(D3DState::Direct3D).c_str());
+    }
 }

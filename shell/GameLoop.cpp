@@ -1,4 +1,7 @@
 // Start-up, shut-down and the frame: fade, screen changes, drawing, logic and pacing.
+#include "graphics/D3DState.h"
+#include "graphics/Device.h"
+#include "graphics/RenderStates.h"
 #include "shell/AppState.h"
 #include "shell/Archive.h"
 #include "shell/Game.h"
@@ -45,11 +48,10 @@ HRESULT Checked(HRESULT result, const char* message, const char* name)
 HRESULT ShowLoadingMessage()
 {
     GameLayers& layers = Layers();
-    HRESULT result = Checked(CallLayer(layers.ClearBackBuffer, S_OK, kOpaqueBlack),
-                             "Clear Back Buffer Failed!", "GameLogic");
+    HRESULT result = Checked(ClearBackBuffer(kOpaqueBlack), "Clear Back Buffer Failed!", "GameLogic");
     if (FAILED(result))
         return result;
-    CallLayer(layers.BeginScene, S_OK);
+    D3DState::Device->BeginScene();
     const char* text = "LOADING...";
     result = Checked(CallLayer(layers.PrintSmallFastFontText, S_OK,
                                CentredX(text, CallLayer(layers.GetSmallFastFontCharWidth, 0)), 300, text,
@@ -57,9 +59,8 @@ HRESULT ShowLoadingMessage()
                      "Display Loading Message Failed!", "GameLogic");
     if (FAILED(result))
         return result;
-    CallLayer(layers.EndScene, S_OK);
-    result =
-        Checked(CallLayer(layers.PresentScene, S_OK), "Present Back Buffer to Screen Failed!", "GameLogic");
+    D3DState::Device->EndScene();
+    result = Checked(PresentScene(), "Present Back Buffer to Screen Failed!", "GameLogic");
     if (FAILED(result))
         return result;
     Sleep(500);
@@ -93,6 +94,226 @@ void PaceFrame()
         GameState::CurrentCounter = counter.QuadPart;
     }
 }
+HRESULT GameInitBody()
+{
+    TraceMessage("Entering GameInit!", "GameInit", 1);
+    GameLayers& layers = Layers();
+    HRESULT result = InitDirect3DDevice(AppState::MainWindow, kScreenWidth, kScreenHeight, 0);
+    if (FAILED(result))
+    {
+        ReportError("Device Initialization Failed!", "GameInit");
+        MessageBoxA(AppState::MainWindow, GameState::ErrorText, "Video Card Does Not Support This Game!",
+                    kBoxFlags);
+        return result;
+    }
+    struct Step
+    {
+        std::function<HRESULT()> call;
+        const char* failure;
+    };
+    CScreen* menu = CallLayer<CScreen*>(layers.OverlayMenu, nullptr);
+    const Step steps[] = {
+        {[&] { return CallLayer(layers.InitializeInput, S_OK); }, "Initialize DirectInput Failed!"},
+        {[&] { return CallLayer(layers.InitAudioBGM, S_OK); }, "Initialize BGM Audio Failed!"},
+        {[&] { return CallLayer(layers.InitializeEffects, S_OK, 100); }, "Initialize SFX Audio Failed!"},
+        {[&] { return menu ? menu->LoadScreen() : S_OK; }, "Load SubMenu Screen Failed!"},
+        {[] { return GameState::CurrentScreen ? GameState::CurrentScreen->LoadScreen() : E_FAIL; },
+         "Load Initial Screen Failed!"},
+        {GameLoadDynamics, "Load Dynamic Elements Failed!"},
+    };
+    for (const Step& step : steps)
+    {
+        result = Checked(step.call(), step.failure, "GameInit");
+        if (FAILED(result))
+            return result;
+    }
+    TraceMessage("Leaving GameInit!", "GameInit", 0);
+    return S_OK;
+}
+
+HRESULT GameLogicBody()
+{
+    TraceMessage("Entering GameLogic!", "GameLogic", 1);
+    if (AppState::WindowClosed)
+    {
+        TraceMessage("Window Closed - Leaving GameLogic!", "GameLogic", 0);
+        return E_FAIL;
+    }
+    HRESULT result = ValidateDevice();
+    if (result == E_FAIL)
+    {
+        ReportError("Validate Device Failed!", "GameLogic");
+        return E_FAIL;
+    }
+    if (FAILED(result))
+    {
+        TraceMessage("Invalid Device - Leaving GameLogic!", "GameLogic", 0);
+        return S_OK;
+    }
+
+    if (GameState::CurrentScreenId != GameState::NextScreenId)
+    {
+        if (GameState::FadeLevel < 255)
+        {
+            GameState::FadeLevel = std::min(255, GameState::FadeLevel + kFadeStep);
+        }
+        else
+        {
+            if (GameState::NextScreenId == SCREEN_MISSION)
+            {
+                result = ShowLoadingMessage();
+                if (FAILED(result))
+                    return result;
+            }
+            GameState::OverlayMenuShown = 0;
+            if (FAILED(GameStateTransition()))
+            {
+                ReportError("GameStateTransition Failed!", "GameLogic");
+                return E_FAIL;
+            }
+            TraceMessage("Just Ran Transition - Leaving GameLogic", "GameLogic", 0);
+            return S_OK;
+        }
+    }
+    else if (GameState::FadeLevel > 0)
+    {
+        GameState::FadeLevel = std::max(0, GameState::FadeLevel - kFadeStep);
+    }
+
+    result = Checked(RenderGameFrame(), "RenderGameFrame Failed!", "GameLogic");
+    if (FAILED(result))
+        return result;
+    result = Checked(RunGameFrame(), "RunGameFrame Failed!", "GameLogic");
+    if (FAILED(result))
+        return result;
+    PaceFrame();
+    TraceMessage("Leaving GameLogic!", "GameLogic", 0);
+    return S_OK;
+}
+
+HRESULT RunGameFrameBody()
+{
+    TraceMessage("Entering RunGameFrame!", "RunGameFrame", 1);
+    GameLayers& layers = Layers();
+    if (!GameState::Paused && CallLayer(layers.MusicPaused, false))
+    {
+        const HRESULT result =
+            Checked(CallLayer(layers.PauseAudioBGM, S_OK), "UnPause Audio BGM Failed!", "RunGameFrame");
+        if (FAILED(result))
+            return result;
+    }
+    if (!GameState::Paused && CallLayer(layers.EffectsPaused, false) && layers.ToggleEffectsPause)
+        layers.ToggleEffectsPause();
+    CallLayer(layers.UpdateInput, S_OK);
+
+    CScreen* menu = CallLayer<CScreen*>(layers.OverlayMenu, nullptr);
+    CScreen* screen = GameState::CurrentScreen;
+    const int id = GameState::CurrentScreenId;
+    const DWORD now = GetTickCount();
+    if (CallLayer(layers.KeyDown, false, kEscapeKey) && (id == SCREEN_CONFIG || id == SCREEN_MISSION) &&
+        !GameState::EyeCatch && TickIsPast(now, GameState::EscapeTime))
+    {
+        if (CallLayer(layers.OverlayMenuPage, 0) == 0)
+        {
+            GameState::OverlayMenuShown = !GameState::OverlayMenuShown;
+            ResetOverlayMenu(menu);
+            if (id == SCREEN_MISSION)
+                SetPauseState(GameState::OverlayMenuShown);
+            if (!CallLayer(layers.JoystickPresent, false))
+                CallLayer(layers.InitializeJoystick, S_OK);
+            if (screen)
+                screen->InputTime = now + kEscapeLockout;
+        }
+        GameState::EscapeTime = now + kEscapeLockout;
+    }
+
+    if (GameState::OverlayMenuShown)
+    {
+        if (!CallLayer(layers.OverlayMenuActive, 1))
+        {
+            // The menu closed itself; the game stays paused until its resume item lifts it.
+            GameState::OverlayMenuShown = 0;
+            ResetOverlayMenu(menu);
+            if (screen)
+                screen->InputTime = now + kEscapeLockout;
+            GameState::EscapeTime = now + kEscapeLockout;
+        }
+        else if (menu)
+        {
+            const HRESULT result = Checked(menu->RunScreen(), "Run SubMenu Screen Failed!", "RunGameFrame");
+            if (FAILED(result))
+                return result;
+        }
+    }
+    else if (screen)
+    {
+        const HRESULT result = Checked(screen->RunScreen(), "Run Screen Failed!", "RunGameFrame");
+        if (FAILED(result))
+            return result;
+    }
+    TraceMessage("Leaving RunGameFrame!", "RunGameFrame", 0);
+    return S_OK;
+}
+
+HRESULT RenderGameFrameBody()
+{
+    TraceMessage("Entering RenderGameFrame!", "RenderGameFrame", 1);
+    GameLayers& layers = Layers();
+    const D3DMATRIX identity = {{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};
+    D3DState::Device->SetTransform(D3DTS_WORLD, &identity);
+    D3DState::Device->BeginScene();
+    if (CScreen* screen = GameState::CurrentScreen)
+    {
+        const HRESULT result =
+            Checked(GameState::CurrentScreenId == SCREEN_MISSION ? screen->RenderAndRunScreen()
+                                                                 : screen->RenderScreen(),
+                    "Render Screen Failed!", "RenderGameFrame");
+        if (FAILED(result))
+            return result;
+    }
+    if (GameState::Paused)
+    {
+        if (GameState::CurrentScreenId == SCREEN_MISSION)
+        {
+            const char* text = "- PAUSED -";
+            const HRESULT result = Checked(
+                CallLayer(layers.PrintFastFontText, S_OK,
+                          CentredX(text, CallLayer(layers.GetFastFontCharWidth, 0)), 400, text, kPauseColor),
+                "Output Pause Message Failed!", "RenderGameFrame");
+            if (FAILED(result))
+                return result;
+        }
+        else
+        {
+            SetPauseState(0);
+        }
+    }
+    if (GameState::FadeLevel != 0)
+    {
+        const DWORD shade = static_cast<DWORD>(GameState::FadeLevel) << 24;
+        const HRESULT result = Checked(AdjustScreenColor(shade), "Darken Screen Failed!", "RenderGameFrame");
+        if (FAILED(result))
+            return result;
+    }
+    if (GameState::OverlayMenuShown)
+    {
+        if (CScreen* menu = CallLayer<CScreen*>(layers.OverlayMenu, nullptr))
+        {
+            const HRESULT result =
+                Checked(menu->RenderScreen(), "Render SubMenu Screen Failed!", "RenderGameFrame");
+            if (FAILED(result))
+                return result;
+        }
+    }
+    D3DState::Device->EndScene();
+    const HRESULT result =
+        Checked(PresentScene(), "Present Back Buffer to Screen Failed!", "RenderGameFrame");
+    if (FAILED(result))
+        return result;
+    TraceMessage("Leaving RenderGameFrame!", "RenderGameFrame", 0);
+    return S_OK;
+}
+
 } // namespace
 
 namespace shell
@@ -133,46 +354,7 @@ int GetPauseState()
 
 HRESULT GameInit()
 {
-    return shell::RunGuarded(
-        "Game Initialization Error", "GameInit",
-        []() -> HRESULT
-        {
-            TraceMessage("Entering GameInit!", "GameInit", 1);
-            GameLayers& layers = Layers();
-            HRESULT result = CallLayer(layers.InitDirect3DDevice, S_OK, AppState::MainWindow, kScreenWidth,
-                                       kScreenHeight, 0);
-            if (FAILED(result))
-            {
-                ReportError("Device Initialization Failed!", "GameInit");
-                MessageBoxA(AppState::MainWindow, GameState::ErrorText,
-                            "Video Card Does Not Support This Game!", kBoxFlags);
-                return result;
-            }
-            struct Step
-            {
-                std::function<HRESULT()> call;
-                const char* failure;
-            };
-            CScreen* menu = CallLayer<CScreen*>(layers.OverlayMenu, nullptr);
-            const Step steps[] = {
-                {[&] { return CallLayer(layers.InitializeInput, S_OK); }, "Initialize DirectInput Failed!"},
-                {[&] { return CallLayer(layers.InitAudioBGM, S_OK); }, "Initialize BGM Audio Failed!"},
-                {[&] { return CallLayer(layers.InitializeEffects, S_OK, 100); },
-                 "Initialize SFX Audio Failed!"},
-                {[&] { return menu ? menu->LoadScreen() : S_OK; }, "Load SubMenu Screen Failed!"},
-                {[] { return GameState::CurrentScreen ? GameState::CurrentScreen->LoadScreen() : E_FAIL; },
-                 "Load Initial Screen Failed!"},
-                {GameLoadDynamics, "Load Dynamic Elements Failed!"},
-            };
-            for (const Step& step : steps)
-            {
-                result = Checked(step.call(), step.failure, "GameInit");
-                if (FAILED(result))
-                    return result;
-            }
-            TraceMessage("Leaving GameInit!", "GameInit", 0);
-            return S_OK;
-        });
+    return shell::RunGuarded("Game Initialization Error", "GameInit", GameInitBody);
 }
 
 HRESULT GameShutdown()
@@ -190,8 +372,7 @@ HRESULT GameShutdown()
             delete GameState::CurrentScreen;
             GameState::CurrentScreen = nullptr;
         }
-        if (layers.ShutdownD3D)
-            layers.ShutdownD3D();
+        ShutdownD3D();
         DeleteTempAudioFile(AppState::InstallFolder + "00000001.tmp");
         CloseTraceLog();
         TraceMessage("Leaving GameShutdown!", "GameShutdown", 0);
@@ -206,201 +387,15 @@ HRESULT GameShutdown()
 
 HRESULT GameLogic()
 {
-    return shell::RunGuarded(
-        "Game Logic Error", "GameLogic",
-        []() -> HRESULT
-        {
-            TraceMessage("Entering GameLogic!", "GameLogic", 1);
-            if (AppState::WindowClosed)
-            {
-                TraceMessage("Window Closed - Leaving GameLogic!", "GameLogic", 0);
-                return E_FAIL;
-            }
-            HRESULT result = ValidateDevice();
-            if (result == E_FAIL)
-            {
-                ReportError("Validate Device Failed!", "GameLogic");
-                return E_FAIL;
-            }
-            if (FAILED(result))
-            {
-                TraceMessage("Invalid Device - Leaving GameLogic!", "GameLogic", 0);
-                return S_OK;
-            }
-
-            if (GameState::CurrentScreenId != GameState::NextScreenId)
-            {
-                if (GameState::FadeLevel < 255)
-                {
-                    GameState::FadeLevel = std::min(255, GameState::FadeLevel + kFadeStep);
-                }
-                else
-                {
-                    if (GameState::NextScreenId == SCREEN_MISSION)
-                    {
-                        result = ShowLoadingMessage();
-                        if (FAILED(result))
-                            return result;
-                    }
-                    GameState::OverlayMenuShown = 0;
-                    if (FAILED(GameStateTransition()))
-                    {
-                        ReportError("GameStateTransition Failed!", "GameLogic");
-                        return E_FAIL;
-                    }
-                    TraceMessage("Just Ran Transition - Leaving GameLogic", "GameLogic", 0);
-                    return S_OK;
-                }
-            }
-            else if (GameState::FadeLevel > 0)
-            {
-                GameState::FadeLevel = std::max(0, GameState::FadeLevel - kFadeStep);
-            }
-
-            result = Checked(RenderGameFrame(), "RenderGameFrame Failed!", "GameLogic");
-            if (FAILED(result))
-                return result;
-            result = Checked(RunGameFrame(), "RunGameFrame Failed!", "GameLogic");
-            if (FAILED(result))
-                return result;
-            PaceFrame();
-            TraceMessage("Leaving GameLogic!", "GameLogic", 0);
-            return S_OK;
-        });
+    return shell::RunGuarded("Game Logic Error", "GameLogic", GameLogicBody);
 }
 
 HRESULT RunGameFrame()
 {
-    return shell::RunGuarded(
-        "Game Frame Error", "RunGameFrame",
-        []() -> HRESULT
-        {
-            TraceMessage("Entering RunGameFrame!", "RunGameFrame", 1);
-            GameLayers& layers = Layers();
-            if (!GameState::Paused && CallLayer(layers.MusicPaused, false))
-            {
-                const HRESULT result = Checked(CallLayer(layers.PauseAudioBGM, S_OK),
-                                               "UnPause Audio BGM Failed!", "RunGameFrame");
-                if (FAILED(result))
-                    return result;
-            }
-            if (!GameState::Paused && CallLayer(layers.EffectsPaused, false) && layers.ToggleEffectsPause)
-                layers.ToggleEffectsPause();
-            CallLayer(layers.UpdateInput, S_OK);
-
-            CScreen* menu = CallLayer<CScreen*>(layers.OverlayMenu, nullptr);
-            CScreen* screen = GameState::CurrentScreen;
-            const int id = GameState::CurrentScreenId;
-            const DWORD now = GetTickCount();
-            if (CallLayer(layers.KeyDown, false, kEscapeKey) &&
-                (id == SCREEN_CONFIG || id == SCREEN_MISSION) && !GameState::EyeCatch &&
-                TickIsPast(now, GameState::EscapeTime))
-            {
-                if (CallLayer(layers.OverlayMenuPage, 0) == 0)
-                {
-                    GameState::OverlayMenuShown = !GameState::OverlayMenuShown;
-                    ResetOverlayMenu(menu);
-                    if (id == SCREEN_MISSION)
-                        SetPauseState(GameState::OverlayMenuShown);
-                    if (!CallLayer(layers.JoystickPresent, false))
-                        CallLayer(layers.InitializeJoystick, S_OK);
-                    if (screen)
-                        screen->InputTime = now + kEscapeLockout;
-                }
-                GameState::EscapeTime = now + kEscapeLockout;
-            }
-
-            if (GameState::OverlayMenuShown)
-            {
-                if (!CallLayer(layers.OverlayMenuActive, 1))
-                {
-                    // The menu closed itself; the game stays paused until its resume item lifts it.
-                    GameState::OverlayMenuShown = 0;
-                    ResetOverlayMenu(menu);
-                    if (screen)
-                        screen->InputTime = now + kEscapeLockout;
-                    GameState::EscapeTime = now + kEscapeLockout;
-                }
-                else if (menu)
-                {
-                    const HRESULT result =
-                        Checked(menu->RunScreen(), "Run SubMenu Screen Failed!", "RunGameFrame");
-                    if (FAILED(result))
-                        return result;
-                }
-            }
-            else if (screen)
-            {
-                const HRESULT result = Checked(screen->RunScreen(), "Run Screen Failed!", "RunGameFrame");
-                if (FAILED(result))
-                    return result;
-            }
-            TraceMessage("Leaving RunGameFrame!", "RunGameFrame", 0);
-            return S_OK;
-        });
+    return shell::RunGuarded("Game Frame Error", "RunGameFrame", RunGameFrameBody);
 }
 
 HRESULT RenderGameFrame()
 {
-    return shell::RunGuarded(
-        "Game Render Error", "RenderGameFrame",
-        []() -> HRESULT
-        {
-            TraceMessage("Entering RenderGameFrame!", "RenderGameFrame", 1);
-            GameLayers& layers = Layers();
-            CallLayer(layers.SetWorldIdentity, S_OK);
-            CallLayer(layers.BeginScene, S_OK);
-            if (CScreen* screen = GameState::CurrentScreen)
-            {
-                const HRESULT result =
-                    Checked(GameState::CurrentScreenId == SCREEN_MISSION ? screen->RenderAndRunScreen()
-                                                                         : screen->RenderScreen(),
-                            "Render Screen Failed!", "RenderGameFrame");
-                if (FAILED(result))
-                    return result;
-            }
-            if (GameState::Paused)
-            {
-                if (GameState::CurrentScreenId == SCREEN_MISSION)
-                {
-                    const char* text = "- PAUSED -";
-                    const HRESULT result =
-                        Checked(CallLayer(layers.PrintFastFontText, S_OK,
-                                          CentredX(text, CallLayer(layers.GetFastFontCharWidth, 0)), 400,
-                                          text, kPauseColor),
-                                "Output Pause Message Failed!", "RenderGameFrame");
-                    if (FAILED(result))
-                        return result;
-                }
-                else
-                {
-                    SetPauseState(0);
-                }
-            }
-            if (GameState::FadeLevel != 0)
-            {
-                const DWORD shade = static_cast<DWORD>(GameState::FadeLevel) << 24;
-                const HRESULT result = Checked(CallLayer(layers.AdjustScreenColor, S_OK, shade),
-                                               "Darken Screen Failed!", "RenderGameFrame");
-                if (FAILED(result))
-                    return result;
-            }
-            if (GameState::OverlayMenuShown)
-            {
-                if (CScreen* menu = CallLayer<CScreen*>(layers.OverlayMenu, nullptr))
-                {
-                    const HRESULT result =
-                        Checked(menu->RenderScreen(), "Render SubMenu Screen Failed!", "RenderGameFrame");
-                    if (FAILED(result))
-                        return result;
-                }
-            }
-            CallLayer(layers.EndScene, S_OK);
-            const HRESULT result = Checked(CallLayer(layers.PresentScene, S_OK),
-                                           "Present Back Buffer to Screen Failed!", "RenderGameFrame");
-            if (FAILED(result))
-                return result;
-            TraceMessage("Leaving RenderGameFrame!", "RenderGameFrame", 0);
-            return S_OK;
-        });
+    return shell::RunGuarded("Game Render Error", "RenderGameFrame", RenderGameFrameBody);
 }

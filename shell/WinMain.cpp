@@ -2,6 +2,8 @@
 // message waits, and the fatal-error display that takes over after the first error.
 #include "shell/WinMain.h"
 
+#include "graphics/D3DState.h"
+#include "graphics/RenderStates.h"
 #include "platform/com/com.h"
 #include "platform/win32/crt.h"
 #include "shell/AppState.h"
@@ -90,14 +92,12 @@ HRESULT ShowFatalError()
 {
     GameLayers& layers = Layers();
     HRESULT failure = S_OK;
-    if (!DisplayStep(CallLayer(layers.ClearBackBuffer, S_OK, DWORD{0xff000000u}), "Clear Back Buffer Failed!",
-                     failure) ||
-        !DisplayStep(CallLayer(layers.TurnOffLighting, S_OK), "Turn Off Lighting Failed!", failure) ||
-        !DisplayStep(CallLayer(layers.SetNormalAlphaBlending, S_OK), "Set Alpha Blending Mode Failed!",
-                     failure) ||
-        !DisplayStep(CallLayer(layers.TurnOffFog, S_OK), "Turn Off Fog Failed!", failure))
+    if (!DisplayStep(ClearBackBuffer(0xff000000u), "Clear Back Buffer Failed!", failure) ||
+        !DisplayStep(TurnOffLighting(), "Turn Off Lighting Failed!", failure) ||
+        !DisplayStep(SetNormalAlphaBlending(), "Set Alpha Blending Mode Failed!", failure) ||
+        !DisplayStep(TurnOffFog(), "Turn Off Fog Failed!", failure))
         return failure;
-    CallLayer(layers.BeginScene, S_OK);
+    D3DState::Device->BeginScene();
     const int charWidth = CallLayer(layers.GetSmallFastFontCharWidth, 0);
     auto centred = [charWidth](const char* text)
     { return (800 - static_cast<int>(std::strlen(text)) * charWidth) / 2; };
@@ -110,8 +110,8 @@ HRESULT ShowFatalError()
             CallLayer(layers.PrintSmallFastFontText, S_OK, centred(close), closeY, close, DWORD{0xff00ffffu}),
             "Output CloseMessage Failed!", failure))
         return failure;
-    CallLayer(layers.EndScene, S_OK);
-    if (!DisplayStep(CallLayer(layers.PresentScene, S_OK), "Present Back Buffer to Screen Failed!", failure))
+    D3DState::Device->EndScene();
+    if (!DisplayStep(PresentScene(), "Present Back Buffer to Screen Failed!", failure))
         return failure;
     CallLayer(layers.UpdateInput, S_OK);
     if (CallLayer(layers.KeyDown, false, kReturnKey))
@@ -214,7 +214,7 @@ int RunGame(HINSTANCE instance, LPSTR commandLine, int showCommand)
                 ReportError("GameLogic Failed!", "WinMain");
             CloseTraceLog();
         }
-        else if (GameWasShutDown() || !CallLayer(Layers().HasDevice, false))
+        else if (GameWasShutDown() || !D3DState::Device)
         {
             // Nothing left to draw the error with: it is on the debugger output; end the run.
             if (!GameWasShutDown())

@@ -1,10 +1,10 @@
 #include "ShellFixture.h"
 
+#include "graphics/D3DState.h"
 #include "platform/d3d8/testing.h"
 #include "shell/AppState.h"
 #include "shell/DeviceReport.h"
 #include "shell/ErrorLog.h"
-#include "shell/GameLayers.h"
 #include "shell/GameState.h"
 #include "shell/Trace.h"
 
@@ -31,7 +31,9 @@ protected:
     {
         if (m_direct3D)
             m_direct3D->Release();
-        Layers() = GameLayers{};
+        D3DState::Direct3D = nullptr;
+        D3DState::Device = nullptr;
+        D3DState::MaxAnisotropy = 1;
         d3dtest::ResetControls();
         ShellFixture::TearDown();
     }
@@ -237,7 +239,7 @@ TEST_F(DeviceReportTest, FirstErrorWritesWhatExistsOfTheGraphicsAndOnlyOnce)
     // With only the Direct3D object: the survey, without the error line.
     GameState::ErrorText[0] = '\0';
     d3dtest::ScriptAdapters({d3dtest::StandardAdapter()});
-    Layers().ReportedGraphics = [this] { return GraphicsForReport{Direct3D(), nullptr, {}}; };
+    D3DState::Direct3D = Direct3D();
     ReportError("Create Device Failed!", "InitDirect3DDevice");
     EXPECT_EQ(ReportText(), AdapterSurveyText(Direct3D()) + "\n");
     EXPECT_THAT(ReportText(), Not(HasSubstr("Create Device Failed!")));
@@ -255,12 +257,15 @@ TEST_F(DeviceReportTest, FirstErrorWritesWhatExistsOfTheGraphicsAndOnlyOnce)
     ASSERT_EQ(Direct3D()->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
                                        &parameters, &device),
               D3D_OK);
-    Layers().ReportedGraphics = [&] { return GraphicsForReport{Direct3D(), device, {}}; };
+    D3DState::Device = device;
+    D3DState::MaxAnisotropy = 4;
     ReportError("Render Screen Failed!", "RenderGameFrame");
     ReportError("RenderGameFrame Failed!", "GameLogic");
     EXPECT_THAT(ReportText(),
                 ::testing::StartsWith(" - *ERROR* - RenderGameFrame: Render Screen Failed!\n\n"));
+    EXPECT_THAT(ReportText(), HasSubstr("  MAX ANISOTROPY: 4\n"));
     EXPECT_THAT(ReportText(), Not(HasSubstr("GameLogic")));
+    D3DState::Device = nullptr;
     device->Release();
 }
 } // namespace

@@ -1,5 +1,7 @@
 #include "GameFixture.h"
 
+#include "graphics/D3DState.h"
+#include "graphics/Device.h"
 #include "shell/AppState.h"
 #include "shell/Game.h"
 #include "shell/GameState.h"
@@ -29,15 +31,14 @@ TEST_F(FrameLoopTest, ScreenChangeFadesOutOverTwentySixFramesThenInOverTwentySix
     EXPECT_EQ(levels.back(), 255);
     EXPECT_EQ(m_log.Count("splash.RenderScreen"), 26);
     EXPECT_EQ(m_log.Count("splash.RunScreen"), 26);
-    EXPECT_EQ(m_shades.back(), 0xff000000u);
+    EXPECT_EQ(d3dtest::CallCount("DrawPrimitiveUP"), 26) << "one fade quad a frame";
 
     // The transition frame neither draws, runs nor paces.
     m_log.Clear();
     const auto readsBefore = m_clock->CounterReads();
     RunFrames(1);
     EXPECT_EQ(GameState::CurrentScreenId, SCREEN_CREDITS);
-    EXPECT_THAT(m_log.calls,
-                ElementsAre("TestCooperativeLevel", "splash.UnloadScreen", "splash.~", "credits.LoadScreen"));
+    EXPECT_THAT(m_log.calls, ElementsAre("splash.UnloadScreen", "splash.~", "credits.LoadScreen"));
     EXPECT_EQ(m_clock->CounterReads(), readsBefore);
 
     levels.clear();
@@ -50,9 +51,9 @@ TEST_F(FrameLoopTest, ScreenChangeFadesOutOverTwentySixFramesThenInOverTwentySix
     EXPECT_EQ(levels[24], 5);
     EXPECT_EQ(levels.back(), 0);
     EXPECT_EQ(m_log.Count("credits.RenderScreen"), 26);
-    const std::size_t shades = m_shades.size();
+    const int quads = d3dtest::CallCount("DrawPrimitiveUP");
     RunFrames(1);
-    EXPECT_EQ(m_shades.size(), shades) << "no fade quad once the fade is over";
+    EXPECT_EQ(d3dtest::CallCount("DrawPrimitiveUP"), quads) << "no fade quad once the fade is over";
     EXPECT_TRUE(m_clock->Sleeps().empty());
 }
 
@@ -75,6 +76,7 @@ TEST_F(FrameLoopTest, LoadingMessageAndItsWaitOnlyBeforeTheMission)
     {
         SCOPED_TRACE(next);
         StartOn(SCREEN_CREDITS);
+        d3dtest::ClearLog();
         m_prints.clear();
         GameState::FadeLevel = 255;
         GameState::OverlayMenuShown = 1;
@@ -90,8 +92,9 @@ TEST_F(FrameLoopTest, LoadingMessageAndItsWaitOnlyBeforeTheMission)
             EXPECT_EQ(m_prints[0].x, (800 - 10 * 12) / 2);
             EXPECT_EQ(m_prints[0].y, 300);
             EXPECT_EQ(m_prints[0].color, 0xff00ffffu);
-            EXPECT_THAT(m_log.calls, Contains("ClearBackBuffer black"));
-            EXPECT_THAT(m_log.calls, Contains("PresentScene"));
+            ASSERT_EQ(d3dtest::CallsNamed("Clear").size(), 1u);
+            EXPECT_THAT(d3dtest::CallsNamed("Clear")[0].args, Contains(0xff000000u)) << "cleared to opaque black";
+            EXPECT_EQ(d3dtest::CallCount("Present"), 1);
             ASSERT_EQ(m_clock->Sleeps().size(), sleeps + 1);
             EXPECT_EQ(m_clock->Sleeps().back(), 500u);
         }
@@ -236,14 +239,15 @@ TEST_F(FrameLoopTest, AudioPausedBehindTheGamesBackIsResumed)
 TEST_F(FrameLoopTest, LostDeviceSkipsTheFrameAndPauses)
 {
     StartOn(SCREEN_SPLASH);
-    m_cooperativeLevel = D3DERR_DEVICELOST;
+    d3dtest::ScriptCooperativeLevel({D3DERR_DEVICELOST});
     RunFrames(1);
-    EXPECT_THAT(m_log.calls, ElementsAre("TestCooperativeLevel", "PauseAudioBGM", "ToggleEffectsPause"));
+    EXPECT_THAT(m_log.calls, ElementsAre("PauseAudioBGM", "ToggleEffectsPause"));
+    EXPECT_EQ(d3dtest::CallCount("BeginScene"), 0);
     EXPECT_EQ(GetPauseState(), 1);
 
     // Any other failure pauses too, but the frame runs (and lifts the pause off the mission).
     m_log.Clear();
-    m_cooperativeLevel = E_OUTOFMEMORY;
+    d3dtest::ScriptCooperativeLevel({D3DERR_DRIVERINTERNALERROR});
     RunFrames(1);
     EXPECT_EQ(m_log.Count("splash.RenderScreen"), 1);
     EXPECT_EQ(GetPauseState(), 0);
@@ -257,32 +261,43 @@ TEST_F(FrameLoopTest, DeviceThatCanBeResetReloadsEveryDynamicResource)
         StartOn(screen);
         GameState::Paused = 0;
         m_musicPaused = m_effectsPaused = false;
-        m_cooperativeLevel = D3DERR_DEVICENOTRESET;
+        d3dtest::ClearLog();
+        d3dtest::ScriptCooperativeLevel({D3DERR_DEVICENOTRESET});
         const std::string name = screen == SCREEN_MISSION ? "mission" : "splash";
         ASSERT_EQ(ValidateDevice(), S_OK);
         std::vector<std::string> expected = {
-            "TestCooperativeLevel", "PauseAudioBGM",       "ToggleEffectsPause",    "SetTexture 1000",
-            "UnloadInputDynamics",  "UnloadFontDynamics",  "menu.UnloadDynamics",   name + ".UnloadDynamics",
-            "ResetDevice",          "ReacquireBackBuffer", "ClearBackBuffer black", "ResetD3DOptions",
-            "LoadInputDynamics",    "LoadFontDynamics",    "menu.LoadDynamics",     name + ".LoadDynamics"};
+            "PauseAudioBGM",       "ToggleEffectsPause",     "UnloadInputDynamics", "UnloadFontDynamics",
+            "menu.UnloadDynamics", name + ".UnloadDynamics", "LoadInputDynamics",   "LoadFontDynamics",
+            "menu.LoadDynamics",   name + ".LoadDynamics"};
         if (screen != SCREEN_MISSION)
             expected.insert(expected.end(), {"PauseAudioBGM", "ToggleEffectsPause"}); // resumed at once
         EXPECT_EQ(m_log.calls, expected);
+        // The device side, in order: released and reset, the back buffer back, cleared black.
+        std::vector<std::string> device;
+        for (const d3dtest::Call& call : d3dtest::Calls())
+        {
+            if (call.name == "Reset" || call.name == "GetBackBuffer" || call.name == "Clear")
+                device.push_back(call.name);
+        }
+        EXPECT_THAT(device, ElementsAre("Reset", "GetBackBuffer", "Clear"));
+        EXPECT_EQ(d3dtest::CallsNamed("Reset")[0].result, D3D_OK) << "the back buffer was released first";
+        EXPECT_NE(D3DState::BackBuffer, nullptr);
         EXPECT_EQ(GetPauseState(), screen == SCREEN_MISSION ? 1 : 0);
     }
 }
 
 TEST_F(FrameLoopTest, FailedResetPostsTheQuitMessageWithItsCode)
 {
-    for (const char* step : {"ResetDevice", "ReacquireBackBuffer"})
+    for (const char* step : {"Reset", "GetBackBuffer"})
     {
         SCOPED_TRACE(step);
         StartOn(SCREEN_SPLASH);
         GameState::ErrorText[0] = '\0';
-        m_cooperativeLevel = D3DERR_DEVICENOTRESET;
-        m_log.failures = {{step, E_OUTOFMEMORY}};
+        d3dtest::ClearFailures();
+        d3dtest::ScriptCooperativeLevel({D3DERR_DEVICENOTRESET});
+        d3dtest::FailCall(step, E_OUTOFMEMORY);
         EXPECT_EQ(ValidateDevice(), E_OUTOFMEMORY);
-        EXPECT_STREQ(GameState::ErrorText, std::string(step) == "ResetDevice"
+        EXPECT_STREQ(GameState::ErrorText, std::string(step) == "Reset"
                                                ? "Reset Device Failed!"
                                                : "Reacquire the Back Buffer Failed!");
         MSG message{};
@@ -295,46 +310,55 @@ TEST_F(FrameLoopTest, FailedResetPostsTheQuitMessageWithItsCode)
 TEST_F(FrameLoopTest, NoDeviceFailsTheFrameAndAClosedWindowEndsIt)
 {
     StartOn(SCREEN_SPLASH);
-    m_deviceExists = false;
-    EXPECT_EQ(GameLogic(), E_FAIL);
-    EXPECT_STREQ(GameState::ErrorText, "Validate Device Failed!");
-
-    m_deviceExists = true;
     AppState::WindowClosed = 1;
     m_log.Clear();
     EXPECT_EQ(GameLogic(), E_FAIL);
     EXPECT_TRUE(m_log.calls.empty());
+
+    AppState::WindowClosed = 0;
+    ShutdownD3D();
+    EXPECT_EQ(GameLogic(), E_FAIL);
+    EXPECT_STREQ(GameState::ErrorText, "Validate Device Failed!");
 }
 
-TEST_F(FrameLoopTest, FailingDrawingStepsAreReportedWithTheirMessages)
+TEST_F(FrameLoopTest, FailingFrameStepsAreReportedWithTheirMessages)
 {
     struct Case
     {
-        const char* failing;
+        const char* failing; // a layer or screen call, or a device method
+        bool onDevice;
         int screen;
-        const char* message;
+        const char* line;
     };
     const Case cases[] = {
-        {"splash.RenderScreen", SCREEN_SPLASH, "Render Screen Failed!"},
-        {"mission.RenderAndRunScreen", SCREEN_MISSION, "Render Screen Failed!"},
-        {"Print - PAUSED -", SCREEN_MISSION, "Output Pause Message Failed!"},
-        {"AdjustScreenColor", SCREEN_SPLASH, "Darken Screen Failed!"},
-        {"menu.RenderScreen", SCREEN_SPLASH, "Render SubMenu Screen Failed!"},
-        {"PresentScene", SCREEN_SPLASH, "Present Back Buffer to Screen Failed!"},
-        {"splash.RunScreen", SCREEN_SPLASH, "Run Screen Failed!"},
-        {"menu.RunScreen", SCREEN_SPLASH, "Run SubMenu Screen Failed!"},
+        {"splash.RenderScreen", false, SCREEN_SPLASH, "*ERROR* - RenderGameFrame: Render Screen Failed!\n"},
+        {"mission.RenderAndRunScreen", false, SCREEN_MISSION,
+         "*ERROR* - RenderGameFrame: Render Screen Failed!\n"},
+        {"Print - PAUSED -", false, SCREEN_MISSION,
+         "*ERROR* - RenderGameFrame: Output Pause Message Failed!\n"},
+        {"DrawPrimitiveUP", true, SCREEN_SPLASH, "*ERROR* - RenderGameFrame: Darken Screen Failed!\n"},
+        {"menu.RenderScreen", false, SCREEN_SPLASH,
+         "*ERROR* - RenderGameFrame: Render SubMenu Screen Failed!\n"},
+        {"Present", true, SCREEN_SPLASH,
+         "*ERROR* - RenderGameFrame: Present Back Buffer to Screen Failed!\n"},
+        {"splash.RunScreen", false, SCREEN_SPLASH, "*ERROR* - RunGameFrame: Run Screen Failed!\n"},
+        {"menu.RunScreen", false, SCREEN_SPLASH, "*ERROR* - RunGameFrame: Run SubMenu Screen Failed!\n"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.failing);
         StartOn(c.screen);
-        GameState::ErrorText[0] = '\0';
+        d3dtest::ClearFailures();
         GameState::Paused = 1;
         GameState::FadeLevel = 100;
         GameState::OverlayMenuShown = std::string(c.failing).starts_with("menu") ? 1 : 0;
-        m_log.failures = {{c.failing, E_OUTOFMEMORY}};
+        m_log.failures.clear();
+        if (c.onDevice)
+            d3dtest::FailCall(c.failing, E_OUTOFMEMORY);
+        else
+            m_log.failures = {{c.failing, E_OUTOFMEMORY}};
         EXPECT_EQ(GameLogic(), E_OUTOFMEMORY);
-        EXPECT_STREQ(GameState::ErrorText, c.message);
+        EXPECT_THAT(DebuggerLines(), Contains(c.line));
     }
 }
 
@@ -347,9 +371,9 @@ TEST_F(FrameLoopTest, ExceptionShutsTheGameDownOnceAndFails)
     EXPECT_TRUE(GameWasShutDown());
     EXPECT_EQ(GameState::CurrentScreen, nullptr);
     EXPECT_EQ(m_log.Count("splash.~"), 1);
-    EXPECT_EQ(m_log.Count("ShutdownD3D"), 1);
+    EXPECT_EQ(D3DState::Device, nullptr);
 
-    // A second shut-down finds nothing left to delete.
+    // A second shut-down finds nothing left to delete or release.
     EXPECT_EQ(GameShutdown(), S_OK);
     EXPECT_EQ(m_log.Count("splash.~"), 1);
 }

@@ -1,5 +1,6 @@
 #include "GameFixture.h"
 
+#include "graphics/Device.h"
 #include "shell/Game.h"
 #include "shell/GameState.h"
 #include "shell/Guard.h"
@@ -31,42 +32,14 @@ void GameFixture::SetUp()
     }
     m_menu = new CTestScreen(m_log, "menu");
 
+    // The real graphics layer over the recording device.
+    d3dtest::ResetControls();
+    d3dtest::UseBackend(d3dtest::Backend::Recording);
+    ASSERT_EQ(InitDirect3DDevice(nullptr, 800, 600, 0), S_OK);
+    d3dtest::ClearLog();
+
     GameLayers& layers = Layers();
     auto hook = [this](const char* name) { return [this, name] { return m_log.Record(name); }; };
-    layers.InitDirect3DDevice = [this](HWND, int width, int height, int windowed)
-    {
-        return m_log.Record("InitDirect3DDevice " + std::to_string(width) + "x" + std::to_string(height) +
-                            (windowed ? " windowed" : " full screen"));
-    };
-    layers.ShutdownD3D = [this]
-    {
-        m_log.Record("ShutdownD3D");
-        m_deviceExists = false;
-    };
-    layers.HasDevice = [this] { return m_deviceExists; };
-    layers.TestCooperativeLevel = [this]
-    {
-        m_log.Record("TestCooperativeLevel");
-        return m_cooperativeLevel;
-    };
-    layers.ResetDevice = hook("ResetDevice");
-    layers.ReacquireBackBuffer = hook("ReacquireBackBuffer");
-    layers.ResetD3DOptions = hook("ResetD3DOptions");
-    layers.ClearBackBuffer = [this](DWORD color)
-    { return m_log.Record(color == 0xff000000u ? "ClearBackBuffer black" : "ClearBackBuffer"); };
-    layers.SetWorldIdentity = hook("SetWorldIdentity");
-    layers.BeginScene = hook("BeginScene");
-    layers.EndScene = hook("EndScene");
-    layers.PresentScene = hook("PresentScene");
-    layers.AdjustScreenColor = [this](DWORD color)
-    {
-        m_shades.push_back(color);
-        return m_log.Record("AdjustScreenColor");
-    };
-    layers.TurnOffLighting = hook("TurnOffLighting");
-    layers.SetNormalAlphaBlending = hook("SetNormalAlphaBlending");
-    layers.TurnOffFog = hook("TurnOffFog");
-    layers.SetTexture = [this](DWORD id) { return m_log.Record("SetTexture " + std::to_string(id)); };
     layers.LoadFontDynamics = hook("LoadFontDynamics");
     layers.UnloadFontDynamics = hook("UnloadFontDynamics");
     layers.PrintSmallFastFontText = [this](int x, int y, const char* text, DWORD color)
@@ -124,6 +97,8 @@ void GameFixture::TearDown()
     GameState::CurrentScreen = nullptr;
     delete m_menu;
     Layers() = GameLayers{};
+    ShutdownD3D();
+    d3dtest::ResetControls();
     for (int id = 0; id < 8; ++id)
         RegisterScreen(id, {});
     shell::ClearShutDownMark();

@@ -4,6 +4,7 @@
 
 #include "ShellFixture.h"
 
+#include "platform/d3d8/testing.h"
 #include "platform/win32/testing.h"
 #include "shell/GameLayers.h"
 #include "shell/Screen.h"
@@ -13,6 +14,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+namespace d3dtest = d3d8::testing;
 
 // Every call the stand-ins and the test screens saw, in order, with failures to answer by name.
 struct CallLog
@@ -71,8 +74,6 @@ protected:
 
     CallLog m_log;
     win32test::FakeClock* m_clock = nullptr;
-    bool m_deviceExists = true;
-    HRESULT m_cooperativeLevel = S_OK;
     bool m_musicPaused = false;
     bool m_effectsPaused = false;
     bool m_escapeDown = false;
@@ -91,6 +92,4 @@ protected:
         DWORD color;
     };
     std::vector<Print> m_prints;
-    // The colours of AdjustScreenColor calls.
-    std::vector<DWORD> m_shades;
 };

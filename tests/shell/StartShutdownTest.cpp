@@ -1,5 +1,6 @@
 #include "GameFixture.h"
 
+#include "graphics/D3DState.h"
 #include "shell/AppState.h"
 #include "shell/Archive.h"
 #include "shell/Game.h"
@@ -28,10 +29,15 @@ TEST_F(StartShutdownTest, StartUpRunsEveryStepInOrder)
 {
     ASSERT_EQ(GameInit(), S_OK);
     EXPECT_THAT(m_log.calls,
-                ElementsAre("InitDirect3DDevice 800x600 full screen", "InitializeInput", "InitAudioBGM",
-                            "InitializeEffects 100", "menu.LoadScreen", "presentation.LoadScreen",
-                            "ResetD3DOptions", "LoadInputDynamics", "LoadFontDynamics", "menu.LoadDynamics",
-                            "presentation.LoadDynamics"));
+                ElementsAre("InitializeInput", "InitAudioBGM", "InitializeEffects 100", "menu.LoadScreen",
+                            "presentation.LoadScreen", "LoadInputDynamics", "LoadFontDynamics",
+                            "menu.LoadDynamics", "presentation.LoadDynamics"));
+    ASSERT_FALSE(d3dtest::CreateDeviceAttempts().empty());
+    const D3DPRESENT_PARAMETERS& parameters = d3dtest::CreateDeviceAttempts().back().parameters;
+    EXPECT_EQ(parameters.BackBufferWidth, 800u);
+    EXPECT_EQ(parameters.BackBufferHeight, 600u);
+    EXPECT_FALSE(parameters.Windowed);
+    EXPECT_NE(D3DState::Device, nullptr);
 }
 
 TEST_F(StartShutdownTest, StartUpStopsAtTheFirstFailingStep)
@@ -42,7 +48,7 @@ TEST_F(StartShutdownTest, StartUpStopsAtTheFirstFailingStep)
         const char* message;
     };
     const Case cases[] = {
-        {"InitDirect3DDevice 800x600 full screen", "Device Initialization Failed!"},
+        {"CreateDevice", "Device Initialization Failed!"},
         {"InitializeInput", "Initialize DirectInput Failed!"},
         {"InitAudioBGM", "Initialize BGM Audio Failed!"},
         {"InitializeEffects 100", "Initialize SFX Audio Failed!"},
@@ -56,17 +62,23 @@ TEST_F(StartShutdownTest, StartUpStopsAtTheFirstFailingStep)
         StartOn(SCREEN_PRESENTATION);
         GameState::ErrorText[0] = '\0';
         ClearDebuggerLines();
-        m_log.failures = {{c.failing, E_OUTOFMEMORY}};
-        EXPECT_EQ(GameInit(), E_OUTOFMEMORY);
-        EXPECT_EQ(m_log.calls.back(), c.failing);
+        d3dtest::ClearFailures();
+        const bool device = c.failing == std::string("CreateDevice");
+        if (device)
+            d3dtest::FailCall(c.failing, D3DERR_NOTAVAILABLE);
+        else
+            m_log.failures = {{c.failing, E_OUTOFMEMORY}};
+        EXPECT_TRUE(FAILED(GameInit()));
+        if (!device)
+            EXPECT_EQ(m_log.calls.back(), c.failing);
         ASSERT_FALSE(DebuggerLines().empty());
         EXPECT_EQ(DebuggerLines().back(), std::string("*ERROR* - GameInit: ") + c.message + "\n");
-        if (c.message == std::string("Device Initialization Failed!"))
+        if (device)
         {
-            // The device's own error comes first; the box shows it.
+            // The device layer's own error comes first; the box shows it.
             ASSERT_EQ(Boxes().size(), 1u);
             EXPECT_EQ(Boxes()[0].caption, "Video Card Does Not Support This Game!");
-            EXPECT_EQ(Boxes()[0].text, "Device Initialization Failed!");
+            EXPECT_EQ(Boxes()[0].text, GameState::ErrorText);
             EXPECT_EQ(Boxes()[0].flags, unsigned(MB_TOPMOST | MB_SETFOREGROUND | MB_ICONERROR));
         }
         else
@@ -90,19 +102,22 @@ TEST_F(StartShutdownTest, ExceptionDuringStartUpShutsDownAndFails)
     EXPECT_EQ(GameInit(), E_FAIL);
     EXPECT_STREQ(GameState::ErrorText, "Game Initialization Error");
     EXPECT_TRUE(GameWasShutDown());
-    EXPECT_EQ(m_log.Count("ShutdownD3D"), 1);
+    EXPECT_EQ(D3DState::Device, nullptr);
 }
 
 TEST_F(StartShutdownTest, ShutDownRunsEveryStepWhateverFailsAndCanRunAgain)
 {
-    m_log.failures = {{"SetTexture 1000", E_FAIL}, {"ShutdownAudioBGM", E_FAIL}, {"ShutdownEffects", E_FAIL}};
+    d3dtest::FailCall("SetTexture", E_FAIL);
+    m_log.failures = {{"ShutdownAudioBGM", E_FAIL}, {"ShutdownEffects", E_FAIL}};
     AppState::TraceOn = 1;
     AppState::TraceLevel = 12;
     AppState::TraceFile = std::fopen(InstallPath("debug.log").c_str(), "w");
     EXPECT_EQ(GameShutdown(), S_OK);
-    EXPECT_THAT(m_log.calls, ElementsAre("SetTexture 1000", "ShutdownAudioBGM", "ShutdownEffects",
-                                         "ReleaseDirectInput", "presentation.~", "ShutdownD3D"));
-    EXPECT_STREQ(GameState::ErrorText, "Set No Texture Failed!");
+    EXPECT_THAT(m_log.calls,
+                ElementsAre("ShutdownAudioBGM", "ShutdownEffects", "ReleaseDirectInput", "presentation.~"));
+    EXPECT_THAT(DebuggerLines(), testing::Contains("*ERROR* - GameShutdown: Unload Game Dynamics Failed!\n"));
+    EXPECT_THAT(DebuggerLines(), testing::Contains("*ERROR* - GameShutdown: Shutdown SFX audio Failed!\n"));
+    EXPECT_EQ(D3DState::Device, nullptr);
     EXPECT_EQ(GameState::CurrentScreen, nullptr);
     EXPECT_EQ(AppState::TraceFile, nullptr);
     EXPECT_EQ(DebuggerLines().back(), "*MESSAGE* - GameShutdown: Leaving GameShutdown!\n");

@@ -1,5 +1,6 @@
 #include "GameFixture.h"
 
+#include "graphics/Device.h"
 #include "shell/Game.h"
 #include "shell/GameState.h"
 #include "shell/ScreenFactory.h"
@@ -100,37 +101,48 @@ TEST_F(StateMachineTest, DynamicsStopAtTheFirstFailure)
 {
     struct Case
     {
-        const char* failing;
+        const char* failing; // a layer or screen call, or a device method
+        bool onDevice;
         bool loading;
-        const char* message;
+        const char* line;
     };
     const Case cases[] = {
-        {"ResetD3DOptions", true, "Reset D3D Options Failed!"},
-        {"LoadInputDynamics", true, "Load Direct Input Dynamics Failed!"},
-        {"LoadFontDynamics", true, "Create Fast Font Failed!"},
-        {"menu.LoadDynamics", true, "Load SubMenu Screen Dynamics Failed!"},
-        {"splash.LoadDynamics", true, "Load Screen Dynamics Failed!"},
-        {"SetTexture 1000", false, "Set No Texture Failed!"},
-        {"menu.UnloadDynamics", false, "Unload SubMenu Screen Dynamics Failed!"},
-        {"splash.UnloadDynamics", false, "Unload Screen Dynamics Failed!"},
+        {"SetRenderState", true, true, "*ERROR* - GameLoadDynamics: Reset D3D Options Failed!\n"},
+        {"LoadInputDynamics", false, true,
+         "*ERROR* - GameLoadDynamics: Load Direct Input Dynamics Failed!\n"},
+        {"LoadFontDynamics", false, true, "*ERROR* - GameLoadDynamics: Create Fast Font Failed!\n"},
+        {"menu.LoadDynamics", false, true,
+         "*ERROR* - GameLoadDynamics: Load SubMenu Screen Dynamics Failed!\n"},
+        {"splash.LoadDynamics", false, true, "*ERROR* - GameLoadDynamics: Load Screen Dynamics Failed!\n"},
+        {"SetTexture", true, false, "*ERROR* - GameUnloadDynamics: Set No Texture Failed!\n"},
+        {"menu.UnloadDynamics", false, false,
+         "*ERROR* - GameUnloadDynamics: Unload SubMenu Screen Dynamics Failed!\n"},
+        {"splash.UnloadDynamics", false, false,
+         "*ERROR* - GameUnloadDynamics: Unload Screen Dynamics Failed!\n"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.failing);
         StartOn(SCREEN_SPLASH);
-        GameState::ErrorText[0] = '\0';
-        m_log.failures = {{c.failing, E_OUTOFMEMORY}};
-        EXPECT_EQ(c.loading ? GameLoadDynamics() : GameUnloadDynamics(), E_OUTOFMEMORY);
-        EXPECT_STREQ(GameState::ErrorText, c.message);
-        EXPECT_EQ(m_log.calls.back(), c.failing);
+        d3dtest::ClearFailures();
+        m_log.failures.clear();
+        if (c.onDevice)
+            d3dtest::FailCall(c.failing, E_OUTOFMEMORY);
+        else
+            m_log.failures = {{c.failing, E_OUTOFMEMORY}};
+        EXPECT_TRUE(FAILED(c.loading ? GameLoadDynamics() : GameUnloadDynamics()));
+        EXPECT_THAT(DebuggerLines(), testing::Contains(c.line));
+        if (!c.onDevice)
+            EXPECT_EQ(m_log.calls.back(), c.failing) << "nothing runs after the failing step";
     }
+    d3dtest::ClearFailures();
 
     // The unload ignores the input and font answers.
     StartOn(SCREEN_SPLASH);
     m_log.failures = {{"UnloadInputDynamics", E_FAIL}, {"UnloadFontDynamics", E_FAIL}};
     EXPECT_EQ(GameUnloadDynamics(), S_OK);
 
-    m_deviceExists = false;
+    ShutdownD3D();
     GameState::ErrorText[0] = '\0';
     EXPECT_EQ(GameLoadDynamics(), E_FAIL);
     EXPECT_STREQ(GameState::ErrorText, "No D3D Device!");

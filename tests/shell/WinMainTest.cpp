@@ -1,5 +1,6 @@
 #include "GameFixture.h"
 
+#include "graphics/D3DState.h"
 #include "platform/win32/entry.h"
 #include "shell/AppState.h"
 #include "shell/Game.h"
@@ -167,8 +168,8 @@ class WinMainTraceSwitchTest : public WinMainTest, public testing::WithParamInte
 
 TEST_P(WinMainTraceSwitchTest, IsExactlyDashLowerDAndADigit)
 {
-    m_log.failures = {{"InitDirect3DDevice 800x600 full screen", E_OUTOFMEMORY}}; // stop after the switch
-    EXPECT_EQ(Run(GetParam().commandLine), E_OUTOFMEMORY);
+    d3dtest::FailCall("CreateDevice", D3DERR_NOTAVAILABLE); // stop after the switch
+    EXPECT_TRUE(FAILED(Run(GetParam().commandLine)));
     EXPECT_EQ(AppState::TraceOn, GetParam().level ? 1 : 0);
     if (GetParam().level)
     {
@@ -188,16 +189,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(WinMainTest, FailedStartShowsTheFirstErrorInABoxOwnedByTheWindow)
 {
-    m_log.failures = {{"InitDirect3DDevice 800x600 full screen", E_OUTOFMEMORY}};
-    EXPECT_EQ(Run(), E_OUTOFMEMORY);
+    d3dtest::FailCall("CreateDevice", D3DERR_NOTAVAILABLE);
+    EXPECT_TRUE(FAILED(Run()));
     ASSERT_EQ(Boxes().size(), 2u);
     EXPECT_EQ(Boxes()[0].caption, "Video Card Does Not Support This Game!");
     EXPECT_EQ(Boxes()[1].caption, "Initialization Failed!");
-    EXPECT_EQ(Boxes()[1].text, "Device Initialization Failed!");
+    EXPECT_EQ(Boxes()[1].text, GameState::ErrorText);
+    EXPECT_EQ(Boxes()[0].text, GameState::ErrorText);
     EXPECT_EQ(Boxes()[1].flags, kBoxFlags);
     EXPECT_NE(Boxes()[1].owner, nullptr);
     EXPECT_EQ(Boxes()[1].owner, Boxes()[0].owner);
-    EXPECT_EQ(m_log.Count("ShutdownD3D"), 1);
+    EXPECT_EQ(m_log.Count("ShutdownAudioBGM"), 1) << "shut down once";
+    EXPECT_EQ(D3DState::Device, nullptr);
 }
 
 TEST_F(WinMainTest, RunShowsTheWindowAfterStartUpAndEndsWhenItCloses)
@@ -217,7 +220,8 @@ TEST_F(WinMainTest, RunShowsTheWindowAfterStartUpAndEndsWhenItCloses)
     EXPECT_EQ(frames, 3);
     EXPECT_FALSE(win32test::IsLiveWindow(AppState::MainWindow));
     EXPECT_EQ(m_log.Count("presentation.~"), 1);
-    EXPECT_EQ(m_log.Count("ShutdownD3D"), 1);
+    EXPECT_EQ(m_log.Count("ShutdownAudioBGM"), 1) << "shut down once";
+    EXPECT_EQ(D3DState::Device, nullptr);
     EXPECT_TRUE(Boxes().empty());
 }
 
@@ -225,7 +229,7 @@ TEST_F(WinMainTest, FirstErrorHandsOverToTheErrorDisplayUntilReturnIsPressed)
 {
     m_log.failures = {{"presentation.RunScreen", E_OUTOFMEMORY}};
     int passes = 0;
-    m_log.actions["PresentScene"] = [&]
+    m_log.actions["UpdateInput"] = [&]
     {
         if (GameState::ErrorText[0] != '\0' && ++passes == 2)
             m_returnDown = true;
@@ -241,15 +245,19 @@ TEST_F(WinMainTest, FirstErrorHandsOverToTheErrorDisplayUntilReturnIsPressed)
     EXPECT_EQ(m_prints[1].x, (800 - 27 * 12) / 2);
     EXPECT_EQ(m_prints[1].y, 300 + 4 * 16);
     EXPECT_EQ(m_prints[1].color, 0xff00ffffu);
-    EXPECT_EQ(m_log.Count("ShutdownD3D"), 1);
+    EXPECT_EQ(m_log.Count("ShutdownAudioBGM"), 1) << "shut down once";
+    EXPECT_EQ(D3DState::Device, nullptr);
 }
 
 TEST_F(WinMainTest, FailingErrorDisplayStepShutsDownAndAnswersItsResult)
 {
-    m_log.failures = {{"presentation.RunScreen", E_OUTOFMEMORY}, {"TurnOffFog", E_INVALIDARG}};
+    m_log.failures = {{"presentation.RunScreen", E_OUTOFMEMORY}};
+    d3dtest::FailCall(
+        {"Clear", E_INVALIDARG, std::nullopt, std::nullopt, 1}); // the start-up's clear succeeds
     EXPECT_EQ(Run(), E_INVALIDARG);
-    EXPECT_EQ(m_log.Count("ShutdownD3D"), 1);
-    EXPECT_THAT(DebuggerLines(), testing::Contains("*ERROR* - WinMain: Turn Off Fog Failed!\n"));
+    EXPECT_EQ(m_log.Count("ShutdownAudioBGM"), 1) << "shut down once";
+    EXPECT_EQ(D3DState::Device, nullptr);
+    EXPECT_THAT(DebuggerLines(), testing::Contains("*ERROR* - WinMain: Clear Back Buffer Failed!\n"));
 }
 
 struct ExceptionCase
@@ -271,8 +279,10 @@ TEST_P(WinMainExceptionTest, EndsTheRunWithoutDrawingOrASecondShutDown)
     m_log.throwOn = GetParam().throwing;
     EXPECT_NE(Run(), 0);
     EXPECT_THAT(DebuggerLines(), testing::Contains(GetParam().errorLine));
-    EXPECT_EQ(m_log.Count("ShutdownD3D"), 1);
-    EXPECT_TRUE(m_prints.empty());
+    EXPECT_EQ(m_log.Count("ShutdownAudioBGM"), 1) << "shut down once";
+    EXPECT_EQ(D3DState::Device, nullptr);
+    for (const Print& print : m_prints)
+        EXPECT_NE(print.text, "Press RETURN to Abort Game.");
 }
 
 INSTANTIATE_TEST_SUITE_P(Run, WinMainExceptionTest,
@@ -281,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(Run, WinMainExceptionTest,
                                          ExceptionCase{"InStart", "InitAudioBGM",
                                                        "*ERROR* - GameInit: Game Initialization Error\n",
                                                        false},
-                                         ExceptionCase{"InErrorDisplay", "ClearBackBuffer black",
+                                         ExceptionCase{"InErrorDisplay", "PrintSmall Run Screen Failed!",
                                                        "*ERROR* - WinMain: Unknown Fatal Error\n", true}),
                          [](const testing::TestParamInfo<ExceptionCase>& info)
                          { return std::string(info.param.name); });
