@@ -93,7 +93,8 @@ TEST_F(FrameLoopTest, LoadingMessageAndItsWaitOnlyBeforeTheMission)
             EXPECT_EQ(m_prints[0].y, 300);
             EXPECT_EQ(m_prints[0].color, 0xff00ffffu);
             ASSERT_EQ(d3dtest::CallsNamed("Clear").size(), 1u);
-            EXPECT_THAT(d3dtest::CallsNamed("Clear")[0].args, Contains(0xff000000u)) << "cleared to opaque black";
+            EXPECT_THAT(d3dtest::CallsNamed("Clear")[0].args, Contains(0xff000000u))
+                << "cleared to opaque black";
             EXPECT_EQ(d3dtest::CallCount("Present"), 1);
             ASSERT_EQ(m_clock->Sleeps().size(), sleeps + 1);
             EXPECT_EQ(m_clock->Sleeps().back(), 500u);

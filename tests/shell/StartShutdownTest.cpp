@@ -1,6 +1,7 @@
 #include "GameFixture.h"
 
 #include "graphics/D3DState.h"
+#include "graphics/Device.h"
 #include "shell/AppState.h"
 #include "shell/Archive.h"
 #include "shell/Game.h"
@@ -22,6 +23,7 @@ protected:
     {
         GameFixture::SetUp();
         StartOn(SCREEN_PRESENTATION);
+        ShutdownD3D(); // GameInit makes the device
     }
 };
 
@@ -85,6 +87,7 @@ TEST_F(StartShutdownTest, StartUpStopsAtTheFirstFailingStep)
         {
             EXPECT_TRUE(Boxes().empty());
         }
+        GameShutdown(); // as the program does after a failed start
     }
 }
 

@@ -1,6 +1,7 @@
 #include "GameFixture.h"
 
 #include "graphics/D3DState.h"
+#include "graphics/Device.h"
 #include "platform/win32/entry.h"
 #include "shell/AppState.h"
 #include "shell/Game.h"
@@ -21,6 +22,7 @@ protected:
     {
         GameFixture::SetUp();
         StartOn(SCREEN_PRESENTATION);
+        ShutdownD3D();                   // GameInit makes the device
         AppState::InstallFolder.clear(); // WinMain finds it
     }
 
