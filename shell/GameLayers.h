@@ -1,5 +1,5 @@
-// The calls the shell makes into the layers that are not part of the game yet: the fonts, input,
-// audio and the overlay options menu.
+// The calls the shell makes into the layers that are not part of the game yet: input, audio and
+// the overlay options menu.
 //
 // Each layer wires its own functions in here as it joins the game (and the wiring then moves to a
 // direct call); a call with nothing wired in succeeds without doing anything. Tests wire in
@@ -14,15 +14,6 @@ class CScreen;
 
 struct GameLayers
 {
-    // Fonts.
-    std::function<HRESULT()> LoadFontDynamics;
-    std::function<HRESULT()> UnloadFontDynamics;
-    std::function<HRESULT(int x, int y, const char* text, DWORD color)> PrintSmallFastFontText;
-    std::function<HRESULT(int x, int y, const char* text, DWORD color)> PrintFastFontText;
-    std::function<int()> GetSmallFastFontCharWidth;
-    std::function<int()> GetSmallFastFontLineHeight;
-    std::function<int()> GetFastFontCharWidth;
-
     // Input.
     std::function<HRESULT()> InitializeInput;
     std::function<HRESULT()> UpdateInput;

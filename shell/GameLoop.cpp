@@ -1,6 +1,7 @@
 // Start-up, shut-down and the frame: fade, screen changes, drawing, logic and pacing.
 #include "graphics/D3DState.h"
 #include "graphics/Device.h"
+#include "graphics/FastFont.h"
 #include "graphics/RenderStates.h"
 #include "shell/AppState.h"
 #include "shell/Archive.h"
@@ -47,16 +48,14 @@ HRESULT Checked(HRESULT result, const char* message, const char* name)
 // "LOADING..." on a black screen, shown before the mission is built.
 HRESULT ShowLoadingMessage()
 {
-    GameLayers& layers = Layers();
     HRESULT result = Checked(ClearBackBuffer(kOpaqueBlack), "Clear Back Buffer Failed!", "GameLogic");
     if (FAILED(result))
         return result;
     D3DState::Device->BeginScene();
     const char* text = "LOADING...";
-    result = Checked(CallLayer(layers.PrintSmallFastFontText, S_OK,
-                               CentredX(text, CallLayer(layers.GetSmallFastFontCharWidth, 0)), 300, text,
-                               kTextColor),
-                     "Display Loading Message Failed!", "GameLogic");
+    result =
+        Checked(PrintSmallFastFontText(text, CentredX(text, GetSmallFastFontCharWidth()), 300, kTextColor),
+                "Display Loading Message Failed!", "GameLogic");
     if (FAILED(result))
         return result;
     D3DState::Device->EndScene();
@@ -276,10 +275,9 @@ HRESULT RenderGameFrameBody()
         if (GameState::CurrentScreenId == SCREEN_MISSION)
         {
             const char* text = "- PAUSED -";
-            const HRESULT result = Checked(
-                CallLayer(layers.PrintFastFontText, S_OK,
-                          CentredX(text, CallLayer(layers.GetFastFontCharWidth, 0)), 400, text, kPauseColor),
-                "Output Pause Message Failed!", "RenderGameFrame");
+            const HRESULT result =
+                Checked(PrintFastFontText(text, CentredX(text, GetFastFontCharWidth()), 400, kPauseColor),
+                        "Output Pause Message Failed!", "RenderGameFrame");
             if (FAILED(result))
                 return result;
         }

@@ -1,5 +1,6 @@
 // The screen state machine, the device resources of the shell's objects and the device check.
 #include "graphics/D3DState.h"
+#include "graphics/FastFont.h"
 #include "graphics/RenderStates.h"
 #include "graphics/TextureManager.h"
 #include "shell/Game.h"
@@ -81,7 +82,7 @@ HRESULT LoadDynamics()
     result = CallLayer(layers.LoadInputDynamics, S_OK);
     if (Failed(result, "Load Direct Input Dynamics Failed!", "GameLoadDynamics"))
         return result;
-    result = CallLayer(layers.LoadFontDynamics, S_OK);
+    result = CFastFont::LoadDynamics();
     if (Failed(result, "Create Fast Font Failed!", "GameLoadDynamics"))
         return result;
     if (CScreen* menu = CallLayer<CScreen*>(layers.OverlayMenu, nullptr))
@@ -108,7 +109,7 @@ HRESULT UnloadDynamics()
     if (Failed(result, "Set No Texture Failed!", "GameUnloadDynamics"))
         return result;
     CallLayer(layers.UnloadInputDynamics, S_OK);
-    CallLayer(layers.UnloadFontDynamics, S_OK);
+    CFastFont::UnloadDynamics();
     if (CScreen* menu = CallLayer<CScreen*>(layers.OverlayMenu, nullptr))
     {
         result = menu->UnloadDynamics();

@@ -3,6 +3,7 @@
 #include "shell/WinMain.h"
 
 #include "graphics/D3DState.h"
+#include "graphics/FastFont.h"
 #include "graphics/RenderStates.h"
 #include "platform/com/com.h"
 #include "platform/win32/crt.h"
@@ -98,17 +99,16 @@ HRESULT ShowFatalError()
         !DisplayStep(TurnOffFog(), "Turn Off Fog Failed!", failure))
         return failure;
     D3DState::Device->BeginScene();
-    const int charWidth = CallLayer(layers.GetSmallFastFontCharWidth, 0);
+    const int charWidth = GetSmallFastFontCharWidth();
     auto centred = [charWidth](const char* text)
     { return (800 - static_cast<int>(std::strlen(text)) * charWidth) / 2; };
     const char* close = "Press RETURN to Abort Game.";
-    const int closeY = 300 + 4 * CallLayer(layers.GetSmallFastFontLineHeight, 0);
-    if (!DisplayStep(CallLayer(layers.PrintSmallFastFontText, S_OK, centred(GameState::ErrorText), 300,
-                               static_cast<const char*>(GameState::ErrorText), DWORD{0xff00ffffu}),
-                     "Output ErrorMessage Failed!", failure) ||
-        !DisplayStep(
-            CallLayer(layers.PrintSmallFastFontText, S_OK, centred(close), closeY, close, DWORD{0xff00ffffu}),
-            "Output CloseMessage Failed!", failure))
+    const int closeY = 300 + 4 * GetSmallFastFontLineHeight();
+    if (!DisplayStep(
+            PrintSmallFastFontText(GameState::ErrorText, centred(GameState::ErrorText), 300, 0xff00ffffu),
+            "Output ErrorMessage Failed!", failure) ||
+        !DisplayStep(PrintSmallFastFontText(close, centred(close), closeY, 0xff00ffffu),
+                     "Output CloseMessage Failed!", failure))
         return failure;
     D3DState::Device->EndScene();
     if (!DisplayStep(PresentScene(), "Present Back Buffer to Screen Failed!", failure))

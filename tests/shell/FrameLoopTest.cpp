@@ -77,7 +77,6 @@ TEST_F(FrameLoopTest, LoadingMessageAndItsWaitOnlyBeforeTheMission)
         SCOPED_TRACE(next);
         StartOn(SCREEN_CREDITS);
         d3dtest::ClearLog();
-        m_prints.clear();
         GameState::FadeLevel = 255;
         GameState::OverlayMenuShown = 1;
         const std::size_t sleeps = m_clock->Sleeps().size();
@@ -87,11 +86,11 @@ TEST_F(FrameLoopTest, LoadingMessageAndItsWaitOnlyBeforeTheMission)
         EXPECT_EQ(GameState::OverlayMenuShown, 0);
         if (next == SCREEN_MISSION)
         {
-            ASSERT_EQ(m_prints.size(), 1u);
-            EXPECT_EQ(m_prints[0].text, "LOADING...");
-            EXPECT_EQ(m_prints[0].x, (800 - 10 * 12) / 2);
-            EXPECT_EQ(m_prints[0].y, 300);
-            EXPECT_EQ(m_prints[0].color, 0xff00ffffu);
+            ASSERT_EQ(Prints().size(), 1u);
+            EXPECT_EQ(Prints()[0].length, 10u); // "LOADING..." in the small font
+            EXPECT_EQ(Prints()[0].x, (800 - 10 * 8) / 2);
+            EXPECT_EQ(Prints()[0].y, 300);
+            EXPECT_EQ(Prints()[0].color, 0xff00ffffu);
             ASSERT_EQ(d3dtest::CallsNamed("Clear").size(), 1u);
             EXPECT_THAT(d3dtest::CallsNamed("Clear")[0].args, Contains(0xff000000u))
                 << "cleared to opaque black";
@@ -101,7 +100,7 @@ TEST_F(FrameLoopTest, LoadingMessageAndItsWaitOnlyBeforeTheMission)
         }
         else
         {
-            EXPECT_TRUE(m_prints.empty());
+            EXPECT_TRUE(Prints().empty());
             EXPECT_EQ(m_clock->Sleeps().size(), sleeps);
         }
     }
@@ -209,11 +208,11 @@ TEST_F(FrameLoopTest, PauseShowsInTheMissionAndIsLiftedElsewhereInTheSameFrame)
     EXPECT_EQ(GetPauseState(), 1);
     EXPECT_EQ(m_log.Count("mission.RenderAndRunScreen"), 1);
     EXPECT_EQ(m_log.Count("mission.RenderScreen"), 0);
-    ASSERT_EQ(m_prints.size(), 1u);
-    EXPECT_EQ(m_prints[0].text, "- PAUSED -");
-    EXPECT_EQ(m_prints[0].x, (800 - 10 * 20) / 2);
-    EXPECT_EQ(m_prints[0].y, 400);
-    EXPECT_EQ(m_prints[0].color, 0xff00ff00u);
+    ASSERT_EQ(Prints().size(), 1u);
+    EXPECT_EQ(Prints()[0].length, 10u); // "- PAUSED -" in the large font
+    EXPECT_EQ(Prints()[0].x, (800 - 10 * 16) / 2);
+    EXPECT_EQ(Prints()[0].y, 400);
+    EXPECT_EQ(Prints()[0].color, 0xff00ff00u);
 
     StartOn(SCREEN_CONFIG);
     RunFrames(1);
@@ -267,9 +266,8 @@ TEST_F(FrameLoopTest, DeviceThatCanBeResetReloadsEveryDynamicResource)
         const std::string name = screen == SCREEN_MISSION ? "mission" : "splash";
         ASSERT_EQ(ValidateDevice(), S_OK);
         std::vector<std::string> expected = {
-            "PauseAudioBGM",       "ToggleEffectsPause",     "UnloadInputDynamics", "UnloadFontDynamics",
-            "menu.UnloadDynamics", name + ".UnloadDynamics", "LoadInputDynamics",   "LoadFontDynamics",
-            "menu.LoadDynamics",   name + ".LoadDynamics"};
+            "PauseAudioBGM",          "ToggleEffectsPause", "UnloadInputDynamics", "menu.UnloadDynamics",
+            name + ".UnloadDynamics", "LoadInputDynamics",  "menu.LoadDynamics",   name + ".LoadDynamics"};
         if (screen != SCREEN_MISSION)
             expected.insert(expected.end(), {"PauseAudioBGM", "ToggleEffectsPause"}); // resumed at once
         EXPECT_EQ(m_log.calls, expected);
@@ -335,7 +333,7 @@ TEST_F(FrameLoopTest, FailingFrameStepsAreReportedWithTheirMessages)
         {"splash.RenderScreen", false, SCREEN_SPLASH, "*ERROR* - RenderGameFrame: Render Screen Failed!\n"},
         {"mission.RenderAndRunScreen", false, SCREEN_MISSION,
          "*ERROR* - RenderGameFrame: Render Screen Failed!\n"},
-        {"Print - PAUSED -", false, SCREEN_MISSION,
+        {"DrawPrimitiveUP", true, SCREEN_MISSION,
          "*ERROR* - RenderGameFrame: Output Pause Message Failed!\n"},
         {"DrawPrimitiveUP", true, SCREEN_SPLASH, "*ERROR* - RenderGameFrame: Darken Screen Failed!\n"},
         {"menu.RenderScreen", false, SCREEN_SPLASH,

@@ -7,6 +7,8 @@
 #include "shell/ScreenFactory.h"
 
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
 
 namespace
 {
@@ -32,29 +34,20 @@ void GameFixture::SetUp()
     }
     m_menu = new CTestScreen(m_log, "menu");
 
+    // The tiny content as the installation's archives, for the fonts.
+    for (const char* archive : {"dat.001", "dat.002", "dat.003", "dat.004"})
+        std::filesystem::create_symlink(std::string(BRAKMOOR_TINY_CONTENT_DIR) + "/" + archive,
+                                        InstallPath(archive));
+
     // The real graphics layer over the recording device.
     d3dtest::ResetControls();
     d3dtest::UseBackend(d3dtest::Backend::Recording);
     ASSERT_EQ(InitDirect3DDevice(nullptr, 800, 600, 0), S_OK);
     d3dtest::ClearLog();
 
+    m_savedLayers = Layers();
     GameLayers& layers = Layers();
     auto hook = [this](const char* name) { return [this, name] { return m_log.Record(name); }; };
-    layers.LoadFontDynamics = hook("LoadFontDynamics");
-    layers.UnloadFontDynamics = hook("UnloadFontDynamics");
-    layers.PrintSmallFastFontText = [this](int x, int y, const char* text, DWORD color)
-    {
-        m_prints.push_back({text, x, y, color});
-        return m_log.Record(std::string("PrintSmall ") + text);
-    };
-    layers.PrintFastFontText = [this](int x, int y, const char* text, DWORD color)
-    {
-        m_prints.push_back({text, x, y, color});
-        return m_log.Record(std::string("Print ") + text);
-    };
-    layers.GetSmallFastFontCharWidth = [] { return 12; };
-    layers.GetSmallFastFontLineHeight = [] { return 16; };
-    layers.GetFastFontCharWidth = [] { return 20; };
     layers.InitializeInput = hook("InitializeInput");
     layers.UpdateInput = hook("UpdateInput");
     layers.LoadInputDynamics = hook("LoadInputDynamics");
@@ -96,7 +89,7 @@ void GameFixture::TearDown()
     delete GameState::CurrentScreen;
     GameState::CurrentScreen = nullptr;
     delete m_menu;
-    Layers() = GameLayers{};
+    Layers() = m_savedLayers;
     ShutdownD3D();
     d3dtest::ResetControls();
     for (int id = 0; id < 8; ++id)
@@ -112,10 +105,32 @@ void GameFixture::StartOn(int id)
     GameState::CurrentScreenId = id;
     GameState::NextScreenId = id;
     m_log.Clear();
+    d3dtest::ClearLog();
 }
 
 void GameFixture::RunFrames(int count)
 {
     for (int i = 0; i < count; ++i)
         ASSERT_EQ(GameLogic(), S_OK) << "frame " << i << ": " << GameState::ErrorText;
+}
+
+std::vector<GameFixture::Print> GameFixture::Prints() const
+{
+    constexpr DWORD kTextFormat = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+    std::vector<Print> prints;
+    for (const d3dtest::Draw& draw : d3dtest::Draws())
+    {
+        if (draw.fvf != kTextFormat || draw.vertices.size() < 2 * draw.stride)
+            continue;
+        // The second vertex of a character quad is its top-left corner.
+        const std::uint8_t* corner = draw.vertices.data() + draw.stride;
+        float x = 0;
+        float y = 0;
+        DWORD color = 0;
+        std::memcpy(&x, corner, sizeof x);
+        std::memcpy(&y, corner + 4, sizeof y);
+        std::memcpy(&color, corner + 16, sizeof color);
+        prints.push_back({draw.primitiveCount / 2, static_cast<int>(x), static_cast<int>(y), color});
+    }
+    return prints;
 }

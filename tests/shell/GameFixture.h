@@ -83,13 +83,14 @@ protected:
     int m_menuActive = 1;
     int m_menuFromConfig = -1;
     CTestScreen* m_menu = nullptr;
-    // Texts printed, with their positions.
+    // The texts drawn since the log was last cleared: their lengths, top-left corners and colours.
     struct Print
     {
-        std::string text;
+        unsigned length;
         int x;
         int y;
         DWORD color;
     };
-    std::vector<Print> m_prints;
+    std::vector<Print> Prints() const;
+    GameLayers m_savedLayers;
 };

@@ -30,10 +30,9 @@ protected:
 TEST_F(StartShutdownTest, StartUpRunsEveryStepInOrder)
 {
     ASSERT_EQ(GameInit(), S_OK);
-    EXPECT_THAT(m_log.calls,
-                ElementsAre("InitializeInput", "InitAudioBGM", "InitializeEffects 100", "menu.LoadScreen",
-                            "presentation.LoadScreen", "LoadInputDynamics", "LoadFontDynamics",
-                            "menu.LoadDynamics", "presentation.LoadDynamics"));
+    EXPECT_THAT(m_log.calls, ElementsAre("InitializeInput", "InitAudioBGM", "InitializeEffects 100",
+                                         "menu.LoadScreen", "presentation.LoadScreen", "LoadInputDynamics",
+                                         "menu.LoadDynamics", "presentation.LoadDynamics"));
     ASSERT_FALSE(d3dtest::CreateDeviceAttempts().empty());
     const D3DPRESENT_PARAMETERS& parameters = d3dtest::CreateDeviceAttempts().back().parameters;
     EXPECT_EQ(parameters.BackBufferWidth, 800u);
@@ -72,7 +71,9 @@ TEST_F(StartShutdownTest, StartUpStopsAtTheFirstFailingStep)
             m_log.failures = {{c.failing, E_OUTOFMEMORY}};
         EXPECT_TRUE(FAILED(GameInit()));
         if (!device)
+        {
             EXPECT_EQ(m_log.calls.back(), c.failing);
+        }
         ASSERT_FALSE(DebuggerLines().empty());
         EXPECT_EQ(DebuggerLines().back(), std::string("*ERROR* - GameInit: ") + c.message + "\n");
         if (device)

@@ -110,7 +110,7 @@ TEST_F(StateMachineTest, DynamicsStopAtTheFirstFailure)
         {"SetRenderState", true, true, "*ERROR* - GameLoadDynamics: Reset D3D Options Failed!\n"},
         {"LoadInputDynamics", false, true,
          "*ERROR* - GameLoadDynamics: Load Direct Input Dynamics Failed!\n"},
-        {"LoadFontDynamics", false, true, "*ERROR* - GameLoadDynamics: Create Fast Font Failed!\n"},
+        {"Texture::LockRect", true, true, "*ERROR* - GameLoadDynamics: Create Fast Font Failed!\n"},
         {"menu.LoadDynamics", false, true,
          "*ERROR* - GameLoadDynamics: Load SubMenu Screen Dynamics Failed!\n"},
         {"splash.LoadDynamics", false, true, "*ERROR* - GameLoadDynamics: Load Screen Dynamics Failed!\n"},
@@ -133,13 +133,15 @@ TEST_F(StateMachineTest, DynamicsStopAtTheFirstFailure)
         EXPECT_TRUE(FAILED(c.loading ? GameLoadDynamics() : GameUnloadDynamics()));
         EXPECT_THAT(DebuggerLines(), testing::Contains(c.line));
         if (!c.onDevice)
+        {
             EXPECT_EQ(m_log.calls.back(), c.failing) << "nothing runs after the failing step";
+        }
     }
     d3dtest::ClearFailures();
 
-    // The unload ignores the input and font answers.
+    // The unload ignores the input's answer.
     StartOn(SCREEN_SPLASH);
-    m_log.failures = {{"UnloadInputDynamics", E_FAIL}, {"UnloadFontDynamics", E_FAIL}};
+    m_log.failures = {{"UnloadInputDynamics", E_FAIL}};
     EXPECT_EQ(GameUnloadDynamics(), S_OK);
 
     ShutdownD3D();

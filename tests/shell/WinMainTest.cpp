@@ -239,14 +239,16 @@ TEST_F(WinMainTest, FirstErrorHandsOverToTheErrorDisplayUntilReturnIsPressed)
     EXPECT_EQ(Run(), 1);
     EXPECT_STREQ(GameState::ErrorText, "Run Screen Failed!");
     EXPECT_EQ(m_log.Count("presentation.RunScreen"), 1) << "no frame runs after the error";
-    ASSERT_GE(m_prints.size(), 2u);
-    EXPECT_EQ(m_prints[0].text, "Run Screen Failed!");
-    EXPECT_EQ(m_prints[0].x, (800 - 18 * 12) / 2);
-    EXPECT_EQ(m_prints[0].y, 300);
-    EXPECT_EQ(m_prints[1].text, "Press RETURN to Abort Game.");
-    EXPECT_EQ(m_prints[1].x, (800 - 27 * 12) / 2);
-    EXPECT_EQ(m_prints[1].y, 300 + 4 * 16);
-    EXPECT_EQ(m_prints[1].color, 0xff00ffffu);
+    const std::vector<Print> prints = Prints();
+    ASSERT_EQ(prints.size(), 4u) << "two passes of the display";
+    EXPECT_EQ(prints[0].length, 18u); // "Run Screen Failed!"
+    EXPECT_EQ(prints[0].x, (800 - 18 * 8) / 2);
+    EXPECT_EQ(prints[0].y, 300);
+    EXPECT_EQ(prints[0].color, 0xff00ffffu);
+    EXPECT_EQ(prints[1].length, 27u); // "Press RETURN to Abort Game."
+    EXPECT_EQ(prints[1].x, (800 - 27 * 8) / 2);
+    EXPECT_EQ(prints[1].y, 300 + 4 * 10);
+    EXPECT_EQ(prints[1].color, 0xff00ffffu);
     EXPECT_EQ(m_log.Count("ShutdownAudioBGM"), 1) << "shut down once";
     EXPECT_EQ(D3DState::Device, nullptr);
 }
@@ -267,7 +269,7 @@ struct ExceptionCase
     const char* name;
     const char* throwing;
     const char* errorLine;
-    bool reachErrorDisplay;
+    bool inErrorDisplay; // the throw comes from the input read of the error display
 };
 
 class WinMainExceptionTest : public WinMainTest, public testing::WithParamInterface<ExceptionCase>
@@ -276,25 +278,32 @@ class WinMainExceptionTest : public WinMainTest, public testing::WithParamInterf
 
 TEST_P(WinMainExceptionTest, EndsTheRunWithoutDrawingOrASecondShutDown)
 {
-    if (GetParam().reachErrorDisplay)
+    if (GetParam().inErrorDisplay)
+    {
         m_log.failures = {{"presentation.RunScreen", E_OUTOFMEMORY}};
-    m_log.throwOn = GetParam().throwing;
+        m_log.actions["UpdateInput"] = []
+        {
+            if (GameState::ErrorText[0] != '\0')
+                throw std::runtime_error("input");
+        };
+    }
+    else
+    {
+        m_log.throwOn = GetParam().throwing;
+    }
     EXPECT_NE(Run(), 0);
     EXPECT_THAT(DebuggerLines(), testing::Contains(GetParam().errorLine));
     EXPECT_EQ(m_log.Count("ShutdownAudioBGM"), 1) << "shut down once";
     EXPECT_EQ(D3DState::Device, nullptr);
-    for (const Print& print : m_prints)
-        EXPECT_NE(print.text, "Press RETURN to Abort Game.");
+    EXPECT_EQ(Prints().size(), GetParam().inErrorDisplay ? 2u : 0u) << "nothing is drawn after the shut-down";
 }
 
-INSTANTIATE_TEST_SUITE_P(Run, WinMainExceptionTest,
-                         testing::Values(ExceptionCase{"InFrame", "presentation.RunScreen",
-                                                       "*ERROR* - RunGameFrame: Game Frame Error\n", false},
-                                         ExceptionCase{"InStart", "InitAudioBGM",
-                                                       "*ERROR* - GameInit: Game Initialization Error\n",
-                                                       false},
-                                         ExceptionCase{"InErrorDisplay", "PrintSmall Run Screen Failed!",
-                                                       "*ERROR* - WinMain: Unknown Fatal Error\n", true}),
-                         [](const testing::TestParamInfo<ExceptionCase>& info)
-                         { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Run, WinMainExceptionTest,
+    testing::Values(ExceptionCase{"InFrame", "presentation.RunScreen",
+                                  "*ERROR* - RunGameFrame: Game Frame Error\n", false},
+                    ExceptionCase{"InStart", "InitAudioBGM",
+                                  "*ERROR* - GameInit: Game Initialization Error\n", false},
+                    ExceptionCase{"InErrorDisplay", "", "*ERROR* - WinMain: Unknown Fatal Error\n", true}),
+    [](const testing::TestParamInfo<ExceptionCase>& info) { return std::string(info.param.name); });
 } // namespace
