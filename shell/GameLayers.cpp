@@ -1,7 +1,6 @@
 #include "shell/GameLayers.h"
 
 #include "audio/AudioLayer.h"
-#include "graphics/GraphicsLayer.h"
 #include "input/InputLayer.h"
 
 namespace
@@ -10,7 +9,6 @@ namespace
 GameLayers JoinedLayers()
 {
     GameLayers layers;
-    WireGraphicsLayer(layers);
     WireInputLayer(layers);
     WireAudioLayer(layers);
     return layers;
