@@ -348,73 +348,12 @@ public:
         {
             return D3DXERR_INVALIDMESH;
         }
-        // Mark faces and vertices with their old numbers so that the remaps can be read off afterwards.
-        const std::size_t faces = mesh.FaceCount(), vertices = mesh.VertexCount();
-        CMeshData tagged = mesh;
-        std::vector<std::uint32_t> oldFace(faces), oldVertex;
-        if (!(flags & D3DXMESHOPT_ATTRSORT))
-        {
-            for (auto& a : tagged.attributes)
-            {
-                a = 0; // keep the face order
-            }
-        }
-        d3dx::CMeshData numbered = tagged;
-        numbered.fvf = d3dx::kFvfXyz;
-        numbered.stride = 12;
-        numbered.vertices.assign(vertices * 12, 0);
-        for (std::size_t v = 0; v < vertices; ++v)
-        {
-            const float id = float(v);
-            std::memcpy(numbered.vertices.data() + v * 12, &id, 4);
-        }
-        for (std::size_t f = 0; f < faces; ++f)
-        {
-            numbered.attributes[f] = DWORD(f) | (tagged.attributes[f] << 20);
-        }
-        if (faces >= (1u << 20) || tagged.materialCount >= (1u << 11))
-        {
-            return D3DXERR_CANNOTATTRSORT;
-        }
+        const std::size_t faces = mesh.FaceCount();
         std::vector<DWORD> adjacency(faces * 3);
-        d3dx::CompactAndSortByAttribute(numbered, adjacencyIn, adjacency.data());
-        std::vector<std::uint8_t> keptVertices;
-        const std::size_t kept = (flags & D3DXMESHOPT_COMPACT) ? numbered.VertexCount() : vertices;
-        for (std::size_t f = 0; f < faces; ++f)
-        {
-            oldFace[f] = numbered.attributes[f] & 0xfffffu;
-        }
-        oldVertex.resize(kept);
-        for (std::size_t v = 0; v < kept; ++v)
-        {
-            float id = float(v);
-            if (flags & D3DXMESHOPT_COMPACT)
-            {
-                std::memcpy(&id, numbered.vertices.data() + v * 12, 4);
-            }
-            oldVertex[v] = std::uint32_t(id);
-        }
-        std::vector<std::uint32_t> newOfOld(vertices, 0);
-        for (std::size_t v = 0; v < kept; ++v)
-        {
-            newOfOld[oldVertex[v]] = std::uint32_t(v);
-        }
-        CMeshData result = mesh;
-        result.vertices.resize(kept * mesh.stride);
-        for (std::size_t v = 0; v < kept; ++v)
-        {
-            std::memcpy(result.vertices.data() + v * mesh.stride,
-                        mesh.vertices.data() + oldVertex[v] * mesh.stride, mesh.stride);
-        }
-        for (std::size_t f = 0; f < faces; ++f)
-        {
-            result.attributes[f] = mesh.attributes[oldFace[f]];
-            for (int k = 0; k < 3; ++k)
-            {
-                result.indices[f * 3 + k] = newOfOld[mesh.indices[oldFace[f] * 3 + k]];
-            }
-        }
-        hr = Store(result, std::max<std::size_t>(faces, 1));
+        const d3dx::CReorder reorder =
+            d3dx::Reorder(mesh, (flags & D3DXMESHOPT_COMPACT) != 0, (flags & D3DXMESHOPT_ATTRSORT) != 0,
+                          adjacencyIn, adjacency.data());
+        hr = Store(mesh, std::max<std::size_t>(faces, 1));
         if (FAILED(hr))
         {
             return hr;
@@ -425,14 +364,15 @@ public:
         }
         if (faceRemap != nullptr)
         {
-            std::copy(oldFace.begin(), oldFace.end(), faceRemap);
+            std::copy(reorder.oldFace.begin(), reorder.oldFace.end(), faceRemap);
         }
         if (vertexRemap != nullptr)
         {
+            const std::size_t kept = reorder.oldVertex.size();
             *vertexRemap = nullptr;
             if (SUCCEEDED(D3DXCreateBuffer(DWORD(kept * 4), vertexRemap)) && kept > 0)
             {
-                std::memcpy((*vertexRemap)->GetBufferPointer(), oldVertex.data(), kept * 4);
+                std::memcpy((*vertexRemap)->GetBufferPointer(), reorder.oldVertex.data(), kept * 4);
             }
         }
         return D3D_OK;
@@ -455,7 +395,7 @@ public:
         }
         // Faces grouped by attribute, so that each level's attribute ranges stay whole.
         CMeshData sorted = data;
-        d3dx::CompactAndSortByAttribute(sorted, nullptr, nullptr);
+        d3dx::Reorder(sorted, true, true, nullptr, nullptr);
         pmesh->record_ = d3dx::BuildCollapseRecord(sorted);
         const CMeshData ordered = d3dx::Renumber(sorted, pmesh->record_);
         pmesh->fullIndices_ = ordered.indices;

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     std::vector<DWORD> adjacency(mesh->FaceCount() * 3);
-    d3dx::CompactAndSortByAttribute(*mesh, nullptr, adjacency.data());
+    d3dx::Reorder(*mesh, true, true, nullptr, adjacency.data());
     if (!d3dx::IsValidMesh(*mesh, adjacency.data()))
     {
         std::abort();

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 using d3dx::CMeshData;
 using d3dx::CVec3;
 
@@ -158,9 +160,13 @@ TEST(MeshData, CompactionDropsUnusedVerticesAndSortingGroupsAttributes)
     }
     const auto adjacencyIn = d3dx::GenerateAdjacency(mesh);
     std::vector<DWORD> adjacencyOut(36);
-    d3dx::CompactAndSortByAttribute(mesh, adjacencyIn.data(), adjacencyOut.data());
+    const auto reorder = d3dx::Reorder(mesh, true, true, adjacencyIn.data(), adjacencyOut.data());
     EXPECT_EQ(mesh.VertexCount(), 24u);
     EXPECT_EQ(mesh.vertices, cube.vertices);
+    std::vector<std::uint32_t> shifted(24);
+    std::iota(shifted.begin(), shifted.end(), 1u);
+    EXPECT_EQ(reorder.oldVertex, shifted);
+    EXPECT_EQ(reorder.oldFace, (std::vector<std::uint32_t>{10, 11, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_TRUE(std::is_sorted(mesh.attributes.begin(), mesh.attributes.end()));
     EXPECT_EQ(adjacencyOut, d3dx::GenerateAdjacency(mesh));
     const auto table = d3dx::BuildAttributeTable(mesh.indices, mesh.attributes);
@@ -171,6 +177,20 @@ TEST(MeshData, CompactionDropsUnusedVerticesAndSortingGroupsAttributes)
     EXPECT_EQ(table[0].vertexCount, 4u);
     EXPECT_EQ(table[1].faceStart, 2u);
     EXPECT_EQ(table[1].faceCount, 10u);
+}
+
+TEST(MeshData, ReorderWithoutFlagsChangesNothing)
+{
+    CMeshData mesh = testfiles::Sphere(4, 5);
+    mesh.attributes[0] = 1;
+    mesh.materialCount = 2;
+    const CMeshData before = mesh;
+    const auto reorder = d3dx::Reorder(mesh, false, false, nullptr, nullptr);
+    EXPECT_EQ(mesh.vertices, before.vertices);
+    EXPECT_EQ(mesh.indices, before.indices);
+    EXPECT_EQ(mesh.attributes, before.attributes);
+    EXPECT_EQ(reorder.oldFace.size(), before.FaceCount());
+    EXPECT_TRUE(std::is_sorted(reorder.oldFace.begin(), reorder.oldFace.end()));
 }
 
 TEST(MeshData, BoundingSphereIsAroundTheMeanOfThePositions)

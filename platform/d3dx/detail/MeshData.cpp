@@ -217,36 +217,38 @@ bool IsValidMesh(const CMeshData& mesh, const DWORD* adjacency)
     return true;
 }
 
-void CompactAndSortByAttribute(CMeshData& mesh, const DWORD* adjacencyIn, DWORD* adjacencyOut)
+CReorder Reorder(CMeshData& mesh, bool compact, bool sort, const DWORD* adjacencyIn, DWORD* adjacencyOut)
 {
-    const std::size_t faces = mesh.FaceCount();
-    std::vector<DWORD> adjacency =
+    const std::size_t faces = mesh.FaceCount(), vertexCount = mesh.VertexCount();
+    const std::vector<DWORD> adjacency =
         adjacencyIn ? std::vector<DWORD>(adjacencyIn, adjacencyIn + faces * 3) : GenerateAdjacency(mesh);
-    // Faces: stable sort by attribute; newOfOld maps old face numbers into the new order.
-    std::vector<std::uint32_t> order(faces);
-    std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::uint32_t a, std::uint32_t b)
-                     { return mesh.attributes[a] < mesh.attributes[b]; });
-    std::vector<DWORD> newOfOld(faces);
+    CReorder reorder;
+    reorder.oldFace.resize(faces);
+    std::iota(reorder.oldFace.begin(), reorder.oldFace.end(), 0u);
+    if (sort)
+    {
+        std::stable_sort(reorder.oldFace.begin(), reorder.oldFace.end(),
+                         [&](std::uint32_t a, std::uint32_t b)
+                         { return mesh.attributes[a] < mesh.attributes[b]; });
+    }
+    std::vector<DWORD> newFace(faces);
     for (std::size_t i = 0; i < faces; ++i)
     {
-        newOfOld[order[i]] = DWORD(i);
+        newFace[reorder.oldFace[i]] = DWORD(i);
     }
-    // Vertices: keep those a face uses, in their old order.
-    const std::size_t vertexCount = mesh.VertexCount();
-    std::vector<std::uint32_t> newVertex(vertexCount, 0xffffffffu);
+    std::vector<bool> used(vertexCount, !compact);
     for (std::uint32_t index : mesh.indices)
     {
-        newVertex[index] = 0;
+        used[index] = true;
     }
+    std::vector<std::uint32_t> newVertex(vertexCount, 0);
     std::vector<std::uint8_t> vertices;
-    std::uint32_t kept = 0;
     for (std::size_t v = 0; v < vertexCount; ++v)
     {
-        if (newVertex[v] == 0)
+        if (used[v])
         {
-            newVertex[v] = kept++;
+            newVertex[v] = std::uint32_t(reorder.oldVertex.size());
+            reorder.oldVertex.push_back(std::uint32_t(v));
             vertices.insert(vertices.end(), mesh.vertices.begin() + std::ptrdiff_t(v * mesh.stride),
                             mesh.vertices.begin() + std::ptrdiff_t((v + 1) * mesh.stride));
         }
@@ -255,13 +257,13 @@ void CompactAndSortByAttribute(CMeshData& mesh, const DWORD* adjacencyIn, DWORD*
     std::vector<DWORD> attributes(faces), newAdjacency(faces * 3);
     for (std::size_t i = 0; i < faces; ++i)
     {
-        const std::uint32_t old = order[i];
+        const std::uint32_t old = reorder.oldFace[i];
         attributes[i] = mesh.attributes[old];
         for (int k = 0; k < 3; ++k)
         {
             indices[i * 3 + k] = newVertex[mesh.indices[old * 3 + k]];
             const DWORD n = adjacency[old * 3 + k];
-            newAdjacency[i * 3 + k] = n < faces ? newOfOld[n] : kNoNeighbour;
+            newAdjacency[i * 3 + k] = n < faces ? newFace[n] : kNoNeighbour;
         }
     }
     mesh.vertices = std::move(vertices);
@@ -271,6 +273,7 @@ void CompactAndSortByAttribute(CMeshData& mesh, const DWORD* adjacencyIn, DWORD*
     {
         std::copy(newAdjacency.begin(), newAdjacency.end(), adjacencyOut);
     }
+    return reorder;
 }
 
 std::vector<CAttributeRange> BuildAttributeTable(const std::vector<std::uint32_t>& indices,

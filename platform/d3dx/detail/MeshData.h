@@ -66,9 +66,17 @@ std::vector<DWORD> GenerateAdjacency(const CMeshData& mesh);
 // that name this face back.
 bool IsValidMesh(const CMeshData& mesh, const DWORD* adjacency);
 
-// Drops the vertices no face uses and sorts the faces by attribute (stable), carrying the adjacency
-// along. adjacencyIn may be null (then adjacencyOut, when given, is generated).
-void CompactAndSortByAttribute(CMeshData& mesh, const DWORD* adjacencyIn, DWORD* adjacencyOut);
+// What a reordering did: the old number of every face and of every vertex, in their new order.
+struct CReorder
+{
+    std::vector<std::uint32_t> oldFace;
+    std::vector<std::uint32_t> oldVertex;
+};
+
+// With compact, drops the vertices no face uses (the others keep their order); with sort, orders the
+// faces by attribute (keeping their order within one). The adjacency follows the faces; adjacencyIn
+// may be null (it is then generated), and so may adjacencyOut (3 words a face).
+CReorder Reorder(CMeshData& mesh, bool compact, bool sort, const DWORD* adjacencyIn, DWORD* adjacencyOut);
 
 // The first face of each attribute and the number of its faces, for attribute-sorted faces.
 struct CAttributeRange
