@@ -246,6 +246,8 @@ public:
             SDL_GL_MakeCurrent(window_, nullptr);
             SDL_GL_DeleteContext(context_);
         }
+        if (listener_ != 0)
+            win32::RemoveSdlEventListener(listener_);
         if (window_ != nullptr)
         {
             if (fullscreen_)
@@ -259,6 +261,33 @@ public:
         window_ = win32::RetainSdlWindow(window);
         if (window_ == nullptr)
             return D3DERR_INVALIDCALL;
+        // The window's events, as the message loop takes them, say when it is minimised or loses
+        // focus and when it is back.
+        const Uint32 windowId = SDL_GetWindowID(window_);
+        listener_ = win32::AddSdlEventListener(
+            [this, windowId](const SDL_Event& event)
+            {
+                if (event.type != SDL_WINDOWEVENT || event.window.windowID != windowId)
+                    return;
+                switch (event.window.event)
+                {
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    minimised_ = true;
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    minimised_ = false;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    focusLost_ = true;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    focusLost_ = false;
+                    break;
+                default:
+                    break;
+                }
+            });
         if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_OPENGL))
             return D3DERR_NOTAVAILABLE;
         SetGlAttributes();
@@ -301,18 +330,7 @@ public:
         return Configure(parameters);
     }
 
-    bool WindowLost() override
-    {
-        const Uint32 flags = SDL_GetWindowFlags(window_);
-        if (flags & SDL_WINDOW_MINIMIZED)
-            return true;
-        if (!fullscreen_)
-            return false;
-        // A window that never had focus (as under the offscreen driver) is not counted as lost.
-        if (flags & SDL_WINDOW_INPUT_FOCUS)
-            hadFocus_ = true;
-        return hadFocus_ && !(flags & SDL_WINDOW_INPUT_FOCUS);
-    }
+    bool WindowLost() override { return minimised_ || (fullscreen_ && focusLost_); }
 
     void CreateTexture(CTextureStore& texture) override
     {
@@ -542,7 +560,6 @@ private:
         {
             SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
             fullscreen_ = fullscreen;
-            hadFocus_ = false;
         }
         SDL_GL_SetSwapInterval(
             fullscreen && parameters.FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_ONE ? 1 : 0);
@@ -840,8 +857,10 @@ private:
 
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
+    int listener_ = 0;
     bool fullscreen_ = false;
-    bool hadFocus_ = false;
+    bool minimised_ = false;
+    bool focusLost_ = false;
     UINT width_ = 0;
     UINT height_ = 0;
     GLuint frame_ = 0;

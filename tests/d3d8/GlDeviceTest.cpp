@@ -1,4 +1,5 @@
 // The OpenGL device around its frames: loss and reset, and screenshots.
+#include "platform/win32/sdl_window.h"
 #include "tests/d3d8/GlFixture.h"
 #include "tests/harness/TempFolder.h"
 
@@ -44,22 +45,43 @@ std::uint32_t PngPixel(const std::string& path, int x, int y, int* width = nullp
 
 TEST_F(GlFullScreenTest, LostWindowMakesTheDeviceLostAndResetNeedsDefaultPoolResourcesGone)
 {
-    IDirect3DVertexBuffer8* dynamic = nullptr;
-    ASSERT_EQ(device->CreateVertexBuffer(80, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0x44, D3DPOOL_DEFAULT,
-                                         &dynamic),
-              D3D_OK);
     IDirect3DTexture8* managed = Texture(1, 1, {0xff00ff00u});
-    EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
-
-    t::SetWindowLost(true); // minimised, or focus gone
-    EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICELOST);
-    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-    t::SetWindowLost(false);
-    EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
-    EXPECT_EQ(device->Reset(&pp), D3DERR_INVALIDCALL);
-    dynamic->Release();
-    ASSERT_EQ(device->Reset(&pp), D3D_OK);
-    EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+    SDL_Window* sdlWindow = win32::SdlWindowOf(window);
+    ASSERT_NE(sdlWindow, nullptr);
+    auto send = [&](SDL_WindowEventID id)
+    {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.windowID = SDL_GetWindowID(sdlWindow);
+        event.window.event = static_cast<Uint8>(id);
+        SDL_PushEvent(&event);
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&message);
+    };
+    struct Case
+    {
+        SDL_WindowEventID lose, regain;
+    };
+    for (const Case& c : {Case{SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED},
+                          Case{SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED}})
+    {
+        IDirect3DVertexBuffer8* dynamic = nullptr;
+        ASSERT_EQ(device->CreateVertexBuffer(80, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0x44, D3DPOOL_DEFAULT,
+                                             &dynamic),
+                  D3D_OK);
+        EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+        send(c.lose);
+        EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICELOST) << c.lose;
+        EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        EXPECT_EQ(device->Reset(&pp), D3DERR_DEVICELOST);
+        send(c.regain);
+        EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET) << c.regain;
+        EXPECT_EQ(device->Reset(&pp), D3DERR_INVALIDCALL);
+        dynamic->Release();
+        ASSERT_EQ(device->Reset(&pp), D3D_OK);
+        EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+    }
 
     // The managed texture still draws after the reset, which put every state back to its default
     // (lighting on again, so the quad is drawn unlit only once it is switched off).
