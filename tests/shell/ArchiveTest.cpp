@@ -4,10 +4,13 @@
 #include "shell/Archive.h"
 #include "shell/ArchiveFormat.h"
 #include "shell/GameState.h"
+#include "tools/content/Content.h"
+#include "tools/content/HostileArchives.h"
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 namespace
 {
@@ -266,5 +269,133 @@ TEST_F(ArchiveTest, MusicFileIsPrivateNeverFollowsALinkAndAnEmptyTrackFails)
     }
     DeleteTempAudioFile(path);
     EXPECT_TRUE(std::filesystem::exists(path));
+}
+// The stored files of an archive as its directory gives them, read without the readers.
+std::map<std::string, std::string> Unpack(const std::string& path, const archive::Archive& source)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::map<std::string, std::string> files;
+    for (std::size_t i = 0; i < source.entryCount; ++i)
+    {
+        archive::Entry entry{};
+        std::memcpy(entry.data(), bytes.data() + i * archive::kEntrySize, archive::kEntrySize);
+        archive::UnscrambleEntry(entry.data(), source.key);
+        const auto name = archive::EntryName(entry.data());
+        const auto offset =
+            static_cast<std::size_t>(archive::ParseNumberField(entry.data() + archive::kDataOffsetOffset));
+        const auto length =
+            static_cast<std::size_t>(archive::ParseNumberField(entry.data() + archive::kDataLengthOffset));
+        if (name && !files.count(std::string(*name)))
+            files[std::string(*name)] = bytes.substr(offset, length);
+    }
+    return files;
+}
+
+class ArchiveContentTest : public ArchiveTest
+{
+protected:
+    // Makes the archives of folder the installation's (links, so nothing is copied or written there).
+    void InstallArchivesOf(const std::string& folder)
+    {
+        for (const Reader& reader : kReaders)
+        {
+            std::filesystem::remove(InstallPath(reader.source.fileName));
+            std::filesystem::create_symlink(folder + "/" + reader.source.fileName,
+                                            InstallPath(reader.source.fileName));
+        }
+    }
+};
+
+TEST_F(ArchiveContentTest, EveryAssetOfTheTinyContentIsFoundByteForByte)
+{
+    InstallArchivesOf(BRAKMOOR_TINY_CONTENT_DIR);
+    const std::vector<content::Job> jobs[] = {
+        content::TextureJobs(content::EProfile::Tiny), content::MeshJobs(content::EProfile::Tiny),
+        content::SoundJobs(content::EProfile::Tiny), content::MusicJobs(content::EProfile::Tiny)};
+    for (std::size_t r = 0; r < 4; ++r)
+    {
+        const Reader& reader = kReaders[r];
+        SCOPED_TRACE(reader.name);
+        const std::map<std::string, std::string> stored =
+            Unpack(std::string(BRAKMOOR_TINY_CONTENT_DIR) + "/" + reader.source.fileName, reader.source);
+        ASSERT_EQ(jobs[r].size(), reader.source.entryCount);
+        for (const content::Job& job : jobs[r])
+        {
+            SCOPED_TRACE(job.name);
+            std::unique_ptr<BYTE[]> data;
+            DWORD length = 0;
+            ASSERT_EQ(reader.read(job.name.c_str(), data, length), S_OK);
+            ASSERT_GT(length, 0u);
+            EXPECT_EQ(std::string(reinterpret_cast<char*>(data.get()), length), stored.at(job.name));
+        }
+    }
+    EXPECT_STREQ(GameState::ErrorText, "");
+}
+
+TEST_F(ArchiveContentTest, HostileArchivesAreReadSafely)
+{
+    enum Outcome
+    {
+        Target,   // the 16 bytes of the target
+        Empty,    // an empty file: the memory readers hand it over, the music reader cannot write it
+        NoMatch,  // the no-match message
+        Offset,   // the offsetting message
+        Retrieval // the retrieval message
+    };
+    const std::map<std::string, Outcome> expected = {
+        {"valid", Target},
+        {"unterminated-name", Target},
+        {"eleven-digits", Target},
+        {"huge-length", Retrieval},
+        {"negative-length", Retrieval},
+        {"negative-offset", Offset},
+        {"offset-past-end", Offset},
+        {"length-past-end", Retrieval},
+        {"empty-length", Empty},
+        {"truncated-directory", NoMatch},
+        {"duplicate-names", Target},
+        {"wrong-key", NoMatch},
+    };
+    for (const content::HostileCase& hostile : content::kHostileCases)
+    {
+        SCOPED_TRACE(hostile.folder);
+        ASSERT_TRUE(expected.count(hostile.folder)) << hostile.fault;
+        InstallArchivesOf(std::string(BRAKMOOR_HOSTILE_CONTENT_DIR) + "/" + hostile.folder);
+        for (const Reader& reader : kReaders)
+        {
+            SCOPED_TRACE(reader.name);
+            GameState::ErrorText[0] = '\0';
+            std::unique_ptr<BYTE[]> data;
+            DWORD length = 0;
+            const HRESULT result = reader.read(content::kHostileTargetName, data, length);
+            const bool music = reader.read == ReadTrack;
+            switch (expected.at(hostile.folder))
+            {
+            case Target:
+                ASSERT_EQ(result, S_OK);
+                EXPECT_EQ(std::string(reinterpret_cast<char*>(data.get()), length),
+                          content::kHostileTargetData);
+                break;
+            case Empty:
+                EXPECT_EQ(result, music ? E_FAIL : S_OK);
+                EXPECT_STREQ(GameState::ErrorText, music ? "Audio Data Preparation Failed!" : "");
+                EXPECT_EQ(length, 0u);
+                break;
+            case NoMatch:
+                EXPECT_EQ(result, E_FAIL);
+                EXPECT_STREQ(GameState::ErrorText, reader.noMatch);
+                break;
+            case Offset:
+                EXPECT_EQ(result, E_FAIL);
+                EXPECT_STREQ(GameState::ErrorText, reader.seekFailure);
+                break;
+            case Retrieval:
+                EXPECT_EQ(result, E_FAIL);
+                EXPECT_STREQ(GameState::ErrorText, reader.readFailure);
+                break;
+            }
+        }
+    }
 }
 } // namespace
