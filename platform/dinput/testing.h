@@ -65,7 +65,7 @@ public:
     // How many times a device call was made on devices of that kind, failed ones included.
     int CallCount(DeviceKind kind, DeviceCall call) const;
 
-    // Every call with its answer ("Keyboard.Acquire -> DI_OK"), state reads excepted.
+    // Every call with its answer ("Keyboard.Acquire -> DI_OK"), successful reads and polls excepted.
     const std::vector<std::string>& Log() const;
     void ClearLog();
     // Live objects: "DirectInput", "Keyboard", "Mouse", "Joystick".
