@@ -18,12 +18,31 @@ constexpr int TextureIds[] = {0,   1,   2,   3,   4,   100, 101, 102, 103, 104, 
 constexpr int StaticMeshIds[] = {100, 101};
 constexpr int ProgressiveMeshIds[] = {200, 201, 202, 300, 301, 302, 400, 401, 402, 403};
 
+// The device on the recording backend (argument 0: decoding and mesh work only) or on OpenGL
+// (argument 1: with the uploads), full screen at 800 by 600 as the game makes it.
 bool MakeDevice(benchmark::State& state)
 {
     win32test::CaptureDebugOutput(true);
-    d3d8::testing::UseBackend(d3d8::testing::Backend::Recording);
     AppState::InstallFolder = std::string(BRAKMOOR_FULL_CONTENT_DIR) + "/";
-    if (InitDirect3DDevice(nullptr, 800, 600, 0) != S_OK)
+    HWND window = nullptr;
+    if (state.range(0) == 1)
+    {
+        d3d8::testing::UseBackend(d3d8::testing::Backend::OpenGL);
+        static HWND openGlWindow = []
+        {
+            WNDCLASSEXA windowClass{};
+            windowClass.cbSize = sizeof windowClass;
+            windowClass.lpfnWndProc = DefWindowProcA;
+            windowClass.lpszClassName = "graphics benchmark";
+            RegisterClassExA(&windowClass);
+            return CreateWindowExA(0, "graphics benchmark", "graphics benchmark", WS_POPUP | WS_VISIBLE, 0, 0,
+                                   800, 600, nullptr, nullptr, nullptr, nullptr);
+        }();
+        window = openGlWindow;
+    }
+    else
+        d3d8::testing::UseBackend(d3d8::testing::Backend::Recording);
+    if (InitDirect3DDevice(window, 800, 600, 0) != S_OK)
     {
         state.SkipWithError("no device");
         return false;
@@ -46,7 +65,7 @@ void LoadAllTextures(benchmark::State& state)
     }
     ShutdownD3D();
 }
-BENCHMARK(LoadAllTextures)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadAllTextures)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void LoadAllMeshes(benchmark::State& state)
 {
@@ -69,7 +88,7 @@ void LoadAllMeshes(benchmark::State& state)
     }
     ShutdownD3D();
 }
-BENCHMARK(LoadAllMeshes)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadAllMeshes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();
