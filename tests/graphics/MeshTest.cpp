@@ -219,6 +219,52 @@ TEST_F(MeshTest, MeshesAreClonedOnlyWhenTheirFormatDiffers)
     EXPECT_TRUE(ReportedErrors().empty());
 }
 
+TEST_F(MeshTest, AFailedCloneLeavesAMeshThatScalesAndDrawsInItsOwnFormat)
+{
+    TemporaryInstallFolder folder;
+    folder.WriteMeshArchive({{"BKSky_BC.x", Bytes(SquareX(false))}});
+    CreateDevice();
+    // The second vertex buffer made is the clone's.
+    Failure refusal = Refusal("CreateVertexBuffer", D3DERR_OUTOFVIDEOMEMORY);
+    refusal.skip = 1;
+    refusal.times = 1;
+    FailCall(refusal);
+    CMesh mesh;
+    ASSERT_EQ(mesh.LoadMesh(100), S_OK);
+    EXPECT_EQ(ReportedErrors(), (std::vector<ReportedError>{{"CMesh::LoadMesh", "Clone Mesh Failed!"}}));
+    ASSERT_EQ(mesh.Mesh->GetFVF(), DWORD{D3DFVF_XYZ});
+
+    // Positions only, 12 bytes a vertex: scaling stays inside the buffer.
+    ASSERT_EQ(mesh.ScaleMesh(2.0f), S_OK);
+    for (const D3DXVECTOR3& position : Positions(mesh.Mesh))
+    {
+        EXPECT_EQ(std::fabs(position.x), 4.0f);
+        EXPECT_EQ(std::fabs(position.y), 2.0f);
+    }
+    EXPECT_FLOAT_EQ(mesh.Radius, 2.0f * std::sqrt(5.0f));
+    BeginScene();
+    ASSERT_EQ(mesh.Render(2), S_OK);
+    EXPECT_EQ(State().vertexShader, DWORD{D3DFVF_XYZ});
+}
+
+TEST_F(MeshTest, AFailedProgressiveMeshLeavesNothingBehind)
+{
+    TemporaryInstallFolder folder;
+    folder.WriteMeshArchive({{"BigRock04_BC.x", Bytes(SquareX(true))}});
+    CreateDevice();
+    // The loaded mesh makes the first vertex buffer, the progressive mesh the second.
+    Failure refusal = Refusal("CreateVertexBuffer", D3DERR_OUTOFVIDEOMEMORY);
+    refusal.skip = 1;
+    FailCall(refusal);
+    CProgressiveMesh mesh;
+    EXPECT_EQ(mesh.LoadMesh(200), D3DERR_OUTOFVIDEOMEMORY);
+    EXPECT_EQ(ReportedErrors().back(),
+              (ReportedError{"CProgressiveMesh::LoadMesh", "Generate Progressive Mesh Failed!"}));
+    EXPECT_EQ(mesh.Mesh, nullptr);
+    // The loaded mesh is gone with its buffers.
+    EXPECT_EQ(LiveObjectReport().find("Buffer"), std::string::npos) << LiveObjectReport();
+}
+
 TEST_F(MeshTest, MissingAndBrokenFilesNameTheirFile)
 {
     TemporaryInstallFolder folder;
