@@ -9,6 +9,8 @@ void WireInputLayer(GameLayers& layers)
     layers.UpdateInput = [] { return MyDInput.Update(); };
     layers.LoadInputDynamics = [] { return MyDInput.LoadDynamics(); };
     layers.UnloadInputDynamics = [] { return MyDInput.UnloadDynamics(); };
+    layers.LoadInputDynamics = [] { return MyDInput.LoadDynamics(); };
+    layers.UnloadInputDynamics = [] { return MyDInput.UnloadDynamics(); };
     layers.ReleaseDirectInput = []
     {
         MyDInput.ReleaseDirectInput();
