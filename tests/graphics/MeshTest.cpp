@@ -265,6 +265,24 @@ TEST_F(MeshTest, AFailedProgressiveMeshLeavesNothingBehind)
     EXPECT_EQ(LiveObjectReport().find("Buffer"), std::string::npos) << LiveObjectReport();
 }
 
+TEST_F(MeshTest, AFailedOptimiseLeavesTheLoadedAdjacencyForTheProgressiveMesh)
+{
+    TemporaryInstallFolder folder;
+    folder.WriteMeshArchive({{"BigRock04_BC.x", Bytes(SquareX(true))}});
+    CreateDevice();
+    // The load fills the vertex buffer (the first lock); the optimise reads it (the second).
+    Failure refusal = Refusal("VertexBuffer::Lock", D3DERR_INVALIDCALL);
+    refusal.skip = 1;
+    refusal.times = 1;
+    FailCall(refusal);
+    CProgressiveMesh mesh;
+    ASSERT_EQ(mesh.LoadMesh(200), S_OK);
+    EXPECT_EQ(ReportedErrors(),
+              (std::vector<ReportedError>{{"CProgressiveMesh::LoadMesh", "Optimize Mesh Failed!"}}));
+    ASSERT_NE(mesh.Mesh, nullptr);
+    EXPECT_EQ(mesh.Mesh->GetMaxVertices(), 4u);
+}
+
 TEST_F(MeshTest, MissingAndBrokenFilesNameTheirFile)
 {
     TemporaryInstallFolder folder;
