@@ -1,8 +1,10 @@
 #include "tests/audio/AudioFixture.h"
 
+#include "audio/AudioSFX.h"
 #include "platform/dmusic/testing.h"
 #include "shell/AppState.h"
 #include "shell/GameState.h"
+#include "tests/audio/SoundFixtures.h"
 
 #include <fstream>
 
@@ -25,6 +27,23 @@ std::vector<std::string> LinesOf(const std::vector<std::string>& lines, std::siz
     return found;
 }
 } // namespace
+
+StoredFiles ToneEffects()
+{
+    // Named as the player names them; the playback test over the generated content checks the names.
+    CAudioSFX player;
+    StoredFiles files;
+    for (SfxId id = 0; id < kSfxCount; ++id)
+    {
+        WCHAR wide[64] = {};
+        player.GetSFXFileName(id, wide);
+        const std::u16string name16(wide);
+        const auto frames = static_cast<std::size_t>(2205 + 220 * id);
+        const auto wav = sound_fixtures::MakeWav(sound_fixtures::Sine(441.0, 22050, frames), 22050, 1);
+        files.emplace_back(std::string(name16.begin(), name16.end()), std::string(wav.begin(), wav.end()));
+    }
+    return files;
+}
 
 void CAudioTest::SetUp()
 {

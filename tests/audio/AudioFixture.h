@@ -15,6 +15,10 @@ namespace audio_fixture
 
 using StoredFiles = std::vector<std::pair<std::string, std::string>>;
 
+// The effects archive's files, effect i a 22 kHz mono tone of 0.1 s + i x 10 ms
+// (2205 + 220 i frames).
+StoredFiles ToneEffects();
+
 class CAudioTest : public harness::CHarnessTest
 {
 protected:

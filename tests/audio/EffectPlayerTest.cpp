@@ -22,41 +22,13 @@ using sound_fixtures::Rms;
 
 constexpr const char* kInit = "CAudioSFX::InitializeAudio";
 
-const char* const kEffectNames[kSfxCount] = {"engines.wav",
-                                             "lowhealth.wav",
-                                             "HLWTargetLock_22khz16bMonoTrimmed.wav",
-                                             "homingfire_22khz16bMono.wav",
-                                             "beamfire.wav",
-                                             "alien beam3_22khz16bMonoPitUVolU45Trimmed.wav",
-                                             "jyinfire.wav",
-                                             "explosion3.wav",
-                                             "collision.wav",
-                                             "collisionTerran.wav",
-                                             "10-AudioTrack 10-3_22khz16bMonoTrimmed.wav",
-                                             "error_22khz16bMono.wav",
-                                             "valuechange_22khz16bMonoVolU.wav",
-                                             "stagewin_22khz16bMono.wav"};
-
-// Effect i: a 22 kHz mono tone of 0.1 s + i x 10 ms.
-audio_fixture::StoredFiles Effects()
-{
-    audio_fixture::StoredFiles files;
-    for (int id = 0; id < kSfxCount; ++id)
-    {
-        const auto frames = static_cast<std::size_t>(2205 + 220 * id);
-        const auto wav = sound_fixtures::MakeWav(sound_fixtures::Sine(441.0, 22050, frames), 22050, 1);
-        files.emplace_back(kEffectNames[id], std::string(wav.begin(), wav.end()));
-    }
-    return files;
-}
-
 class EffectPlayer : public audio_fixture::CAudioTest
 {
 protected:
     void SetUp() override
     {
         CAudioTest::SetUp();
-        WriteArchive(archive::kEffectArchive, Effects());
+        WriteArchive(archive::kEffectArchive, audio_fixture::ToneEffects());
         LookFrom({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
     }
 
@@ -470,7 +442,7 @@ TEST_F(EffectPlayer, EachFailedStartReportsAndLeavesNothingBehind)
     {
         return [this, id, bytes]
         {
-            auto files = Effects();
+            auto files = audio_fixture::ToneEffects();
             if (bytes.empty())
                 files.erase(files.begin() + id);
             else
@@ -502,7 +474,7 @@ TEST_F(EffectPlayer, EachFailedStartReportsAndLeavesNothingBehind)
     for (const StartFailure& c : cases)
     {
         SCOPED_TRACE(c.name);
-        WriteArchive(archive::kEffectArchive, Effects());
+        WriteArchive(archive::kEffectArchive, audio_fixture::ToneEffects());
         dt::Reset();
         comtest::Reset();
         ForgetDebugOutput();
