@@ -7,7 +7,11 @@
 #include <cstdio>
 #include <ctime>
 
-CErrorLog::CErrorLog() : m_path(AppState::InstallFolder + "error.log") {}
+// Without a known installation folder there is nowhere to keep the report.
+CErrorLog::CErrorLog()
+    : m_path(AppState::InstallFolder.empty() ? std::string() : AppState::InstallFolder + "error.log")
+{
+}
 
 void CErrorLog::LogMessage(const char* format, ...)
 {
@@ -23,7 +27,7 @@ void CErrorLog::LogMessage(const char* format, ...)
     std::strftime(m_date, sizeof m_date, "%m/%d/%y", &local);
     std::strftime(m_time, sizeof m_time, "%H:%M:%S", &local);
 
-    std::FILE* file = win32::OpenSafeStream(m_path, win32::FileMode::Append);
+    std::FILE* file = m_path.empty() ? nullptr : win32::OpenSafeStream(m_path, win32::FileMode::Append);
     if (!file)
         return;
     std::fprintf(file, "%s %s %s\n", m_date, m_time, text);

@@ -6,7 +6,7 @@
 class CErrorLog
 {
 public:
-    // Builds the report path from the installation folder.
+    // Builds the report path from the installation folder (none while the folder is unknown).
     CErrorLog();
 
     // Formats the arguments (at most 4095 characters) and appends one entry: the date, a blank, the

@@ -66,14 +66,15 @@ HRESULT ShowLoadingMessage()
     return S_OK;
 }
 
-// Opens or closes the overlay menu flags after ESC or the menu's own close.
+// Puts the overlay menu back on its first item, active, and says whether it is over the
+// configuration screen; done whenever it opens or closes.
 void ResetOverlayMenu(CScreen* menu)
 {
     if (menu)
         menu->Selection = 0;
+    const int fromConfig = GameState::CurrentScreenId == SCREEN_CONFIG ? 1 : 0;
     if (const auto& setFlags = Layers().SetOverlayMenuFlags)
-        setFlags(1, GameState::CurrentScreenId == SCREEN_CONFIG ? 1
-                                                                : 0); // active, opened over the configuration
+        setFlags(1, fromConfig);
 }
 
 // Waits, spinning on the performance counter, until a 60th of a second has passed since the last frame.
@@ -93,6 +94,7 @@ void PaceFrame()
         GameState::CurrentCounter = counter.QuadPart;
     }
 }
+
 HRESULT GameInitBody()
 {
     TraceMessage("Entering GameInit!", "GameInit", 1);

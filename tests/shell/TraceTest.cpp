@@ -181,5 +181,10 @@ TEST_F(TraceTest, ErrorLogAppendsDatedEntriesAndSkipsWhatItCannotOpen)
     AppState::InstallFolder = InstallFolder() + "missing/";
     CErrorLog().LogMessage("lost");
     EXPECT_FALSE(std::filesystem::exists(InstallFolder() + "missing"));
+
+    AppState::InstallFolder.clear(); // no installation yet: not the working folder either
+    const bool before = std::filesystem::exists("error.log");
+    CErrorLog().LogMessage("lost");
+    EXPECT_EQ(std::filesystem::exists("error.log"), before);
 }
 } // namespace
