@@ -53,7 +53,9 @@ std::vector<std::string> ReportedMessages()
 void ClearErrors()
 {
     g_firstLine = win32test::DebugOutput().size();
-    GameState::ErrorText[0] = '\0';
+    // With an error already stored the shell writes no error report file: the tests read the
+    // errors from the debugger output instead, and leave no error.log wherever they run.
+    std::snprintf(GameState::ErrorText, sizeof GameState::ErrorText, "%s", "graphics test");
 }
 
 d3d8::testing::Failure Refusal(std::string call, HRESULT code, std::optional<DWORD> arg0,

@@ -17,7 +17,7 @@ struct ReportedError
 };
 void PrintTo(const ReportedError& error, std::ostream* out);
 
-// The errors reported since the last ClearErrors, in order.
+// The errors reported since the last ClearErrors, in order (read from the debugger output).
 std::vector<ReportedError> ReportedErrors();
 // Only their messages.
 std::vector<std::string> ReportedMessages();
