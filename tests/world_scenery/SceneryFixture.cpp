@@ -1,0 +1,88 @@
+#include "SceneryFixture.h"
+
+#include "graphics/Billboard.h"
+#include "graphics/Camera.h"
+#include "graphics/D3DState.h"
+#include "graphics/TextureManager.h"
+#include "platform/win32/crt.h"
+#include "platform/win32/testing.h"
+#include "shell/AppState.h"
+#include "world/Dust.h"
+#include "world/Junk.h"
+#include "world/Stars.h"
+
+#include <algorithm>
+
+void SceneryTest::SetUp()
+{
+    GraphicsTest::SetUp();
+    AppState::InstallFolder = std::string(BRAKMOOR_TINY_CONTENT_DIR) + "/";
+    AppState::TraceOn = 1;
+    GameSrand(1234);
+    Billboard.ResetAllEntries(1);
+}
+
+void SceneryTest::TearDown()
+{
+    UnloadStarDynamics();
+    UnloadDustDynamics();
+    UnloadJunkDynamics();
+    Billboard.ResetAllEntries(1);
+    TextureManager.ReleaseAll();
+    AppState::TraceOn = 0;
+    AppState::TraceDepth = 0;
+    GraphicsTest::TearDown();
+}
+
+void SceneryTest::Prepare()
+{
+    if (!D3DState::Device)
+    {
+        CreateDevice();
+        BeginScene();
+    }
+    ClearErrors();
+    Look(D3DXVECTOR3(0.0f, 0.0f, 0.0f), D3DXVECTOR3(0.0f, 0.0f, 1.0f));
+    d3d8::testing::ClearLog();
+    ForgetTraces();
+}
+
+void SceneryTest::Look(const D3DXVECTOR3& eye, const D3DXVECTOR3& at)
+{
+    SetupViewMatrix(eye, at, D3DXVECTOR3(0.0f, 1.0f, 0.0f));
+}
+
+std::vector<std::string> SceneryTest::Traces(const std::string& name) const
+{
+    const std::string tag = "*MESSAGE* - " + name + ": ";
+    std::vector<std::string> traces;
+    const std::vector<std::string>& lines = win32test::DebugOutput();
+    for (std::size_t i = m_firstTrace; i < lines.size(); ++i)
+    {
+        if (lines[i].rfind(tag, 0) != 0)
+            continue;
+        std::string message = lines[i].substr(tag.size());
+        if (!message.empty() && message.back() == '\n')
+            message.pop_back();
+        traces.push_back(message);
+    }
+    return traces;
+}
+
+void SceneryTest::ForgetTraces()
+{
+    m_firstTrace = win32test::DebugOutput().size();
+}
+
+bool SceneryTest::Reported(const std::string& name, const std::string& message)
+{
+    const std::vector<ReportedError> errors = ReportedErrors();
+    return std::find(errors.begin(), errors.end(), ReportedError{name, message}) != errors.end();
+}
+
+D3DXMATRIX MatrixOf(const d3d8::testing::Call& call)
+{
+    D3DXMATRIX matrix;
+    std::memcpy(&matrix, call.data.data(), std::min(call.data.size(), sizeof matrix));
+    return matrix;
+}
