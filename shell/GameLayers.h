@@ -1,7 +1,6 @@
-// The calls the shell makes into the layers that are not part of the game yet: input, audio and
-// the overlay options menu.
+// The calls the shell makes into the overlay options menu, which is not part of the game yet.
 //
-// Each layer wires its own functions in here as it joins the game (and the wiring then moves to a
+// The menu wires its functions in here when it joins the game (and the wiring then moves to a
 // direct call); a call with nothing wired in succeeds without doing anything. Tests wire in
 // recording stand-ins.
 #pragma once
@@ -14,26 +13,6 @@ class CScreen;
 
 struct GameLayers
 {
-    // Input.
-    std::function<HRESULT()> InitializeInput;
-    std::function<HRESULT()> UpdateInput;
-    std::function<HRESULT()> LoadInputDynamics;
-    std::function<HRESULT()> UnloadInputDynamics;
-    std::function<HRESULT()> ReleaseDirectInput;
-    std::function<bool(int scanCode)> KeyDown;
-    std::function<bool()> JoystickPresent;
-    std::function<HRESULT()> InitializeJoystick;
-
-    // Audio: the music and the effect player.
-    std::function<HRESULT()> InitAudioBGM;
-    std::function<HRESULT()> ShutdownAudioBGM;
-    std::function<bool()> MusicPaused;
-    std::function<HRESULT()> PauseAudioBGM;
-    std::function<HRESULT(int volume)> InitializeEffects;
-    std::function<HRESULT()> ShutdownEffects;
-    std::function<bool()> EffectsPaused;
-    std::function<void()> ToggleEffectsPause;
-
     // The overlay options menu: the screen itself and its page and flags.
     std::function<CScreen*()> OverlayMenu;
     std::function<int()> OverlayMenuPage;

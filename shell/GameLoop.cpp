@@ -1,8 +1,11 @@
 // Start-up, shut-down and the frame: fade, screen changes, drawing, logic and pacing.
+#include "audio/Audio.h"
+#include "audio/AudioSFX.h"
 #include "graphics/D3DState.h"
 #include "graphics/Device.h"
 #include "graphics/FastFont.h"
 #include "graphics/RenderStates.h"
+#include "input/MyDInput.h"
 #include "shell/AppState.h"
 #include "shell/Archive.h"
 #include "shell/Game.h"
@@ -114,9 +117,9 @@ HRESULT GameInitBody()
     };
     CScreen* menu = CallLayer<CScreen*>(layers.OverlayMenu, nullptr);
     const Step steps[] = {
-        {[&] { return CallLayer(layers.InitializeInput, S_OK); }, "Initialize DirectInput Failed!"},
-        {[&] { return CallLayer(layers.InitAudioBGM, S_OK); }, "Initialize BGM Audio Failed!"},
-        {[&] { return CallLayer(layers.InitializeEffects, S_OK, 100); }, "Initialize SFX Audio Failed!"},
+        {[] { return MyDInput.Initialize(); }, "Initialize DirectInput Failed!"},
+        {[] { return Audio.InitAudioBGM(); }, "Initialize BGM Audio Failed!"},
+        {[] { return AudioSFX.InitializeAudio(100); }, "Initialize SFX Audio Failed!"},
         {[&] { return menu ? menu->LoadScreen() : S_OK; }, "Load SubMenu Screen Failed!"},
         {[] { return GameState::CurrentScreen ? GameState::CurrentScreen->LoadScreen() : E_FAIL; },
          "Load Initial Screen Failed!"},
@@ -196,23 +199,23 @@ HRESULT RunGameFrameBody()
 {
     TraceMessage("Entering RunGameFrame!", "RunGameFrame", 1);
     GameLayers& layers = Layers();
-    if (!GameState::Paused && CallLayer(layers.MusicPaused, false))
+    if (!GameState::Paused && Audio.IsPaused())
     {
-        const HRESULT result =
-            Checked(CallLayer(layers.PauseAudioBGM, S_OK), "UnPause Audio BGM Failed!", "RunGameFrame");
+        const HRESULT result = Checked(Audio.PauseAudioBGM(), "UnPause Audio BGM Failed!", "RunGameFrame");
         if (FAILED(result))
             return result;
     }
-    if (!GameState::Paused && CallLayer(layers.EffectsPaused, false) && layers.ToggleEffectsPause)
-        layers.ToggleEffectsPause();
-    CallLayer(layers.UpdateInput, S_OK);
+    if (!GameState::Paused && AudioSFX.IsPaused())
+        AudioSFX.TogglePause();
+    MyDInput.Update();
 
     CScreen* menu = CallLayer<CScreen*>(layers.OverlayMenu, nullptr);
     CScreen* screen = GameState::CurrentScreen;
     const int id = GameState::CurrentScreenId;
     const DWORD now = GetTickCount();
-    if (CallLayer(layers.KeyDown, false, kEscapeKey) && (id == SCREEN_CONFIG || id == SCREEN_MISSION) &&
-        !GameState::EyeCatch && TickIsPast(now, GameState::EscapeTime))
+    if ((MyDInput.Keyboard.KeyState[kEscapeKey] & kKeyDown) &&
+        (id == SCREEN_CONFIG || id == SCREEN_MISSION) && !GameState::EyeCatch &&
+        TickIsPast(now, GameState::EscapeTime))
     {
         if (CallLayer(layers.OverlayMenuPage, 0) == 0)
         {
@@ -220,8 +223,8 @@ HRESULT RunGameFrameBody()
             ResetOverlayMenu(menu);
             if (id == SCREEN_MISSION)
                 SetPauseState(GameState::OverlayMenuShown);
-            if (!CallLayer(layers.JoystickPresent, false))
-                CallLayer(layers.InitializeJoystick, S_OK);
+            if (!MyDInput.Joystick.IsPresent())
+                MyDInput.Joystick.Initialize();
             if (screen)
                 screen->InputTime = now + kEscapeLockout;
         }
@@ -341,10 +344,8 @@ void SetPauseState(int state)
     if (state == GameState::Paused)
         return;
     GameState::Paused = state;
-    GameLayers& layers = Layers();
-    Checked(CallLayer(layers.PauseAudioBGM, S_OK), "Pause/UnPause BGM Failed!", "SetPauseState");
-    if (layers.ToggleEffectsPause)
-        layers.ToggleEffectsPause();
+    Checked(Audio.PauseAudioBGM(), "Pause/UnPause BGM Failed!", "SetPauseState");
+    AudioSFX.TogglePause();
 }
 
 int GetPauseState()
@@ -362,11 +363,10 @@ HRESULT GameShutdown()
     try
     {
         TraceMessage("Entering GameShutdown!", "GameShutdown", 1);
-        GameLayers& layers = Layers();
         Checked(GameUnloadDynamics(), "Unload Game Dynamics Failed!", "GameShutdown");
-        Checked(CallLayer(layers.ShutdownAudioBGM, S_OK), "Shutdown BGM audio Failed!", "GameShutdown");
-        Checked(CallLayer(layers.ShutdownEffects, S_OK), "Shutdown SFX audio Failed!", "GameShutdown");
-        CallLayer(layers.ReleaseDirectInput, S_OK);
+        Checked(Audio.ShutdownAudioBGM(), "Shutdown BGM audio Failed!", "GameShutdown");
+        Checked(AudioSFX.ShutdownAudio(), "Shutdown SFX audio Failed!", "GameShutdown");
+        MyDInput.ReleaseDirectInput();
         if (GameState::CurrentScreen)
         {
             delete GameState::CurrentScreen;

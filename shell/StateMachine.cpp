@@ -3,6 +3,7 @@
 #include "graphics/FastFont.h"
 #include "graphics/RenderStates.h"
 #include "graphics/TextureManager.h"
+#include "input/MyDInput.h"
 #include "shell/Game.h"
 #include "shell/GameLayers.h"
 #include "shell/GameState.h"
@@ -25,9 +26,8 @@ bool Failed(HRESULT result, const char* message, const char* name)
 // No joystick held: look for one again.
 void ProbeJoystick()
 {
-    GameLayers& layers = Layers();
-    if (!CallLayer(layers.JoystickPresent, false))
-        CallLayer(layers.InitializeJoystick, S_OK);
+    if (!MyDInput.Joystick.IsPresent())
+        MyDInput.Joystick.Initialize();
 }
 
 HRESULT RunTransition()
@@ -79,7 +79,7 @@ HRESULT LoadDynamics()
     HRESULT result = ResetD3DOptions();
     if (Failed(result, "Reset D3D Options Failed!", "GameLoadDynamics"))
         return result;
-    result = CallLayer(layers.LoadInputDynamics, S_OK);
+    result = MyDInput.LoadDynamics();
     if (Failed(result, "Load Direct Input Dynamics Failed!", "GameLoadDynamics"))
         return result;
     result = CFastFont::LoadDynamics();
@@ -108,7 +108,7 @@ HRESULT UnloadDynamics()
     HRESULT result = TextureManager.SetTexture(1000); // no texture on stage 0
     if (Failed(result, "Set No Texture Failed!", "GameUnloadDynamics"))
         return result;
-    CallLayer(layers.UnloadInputDynamics, S_OK);
+    MyDInput.UnloadDynamics();
     CFastFont::UnloadDynamics();
     if (CScreen* menu = CallLayer<CScreen*>(layers.OverlayMenu, nullptr))
     {

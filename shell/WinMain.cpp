@@ -5,11 +5,11 @@
 #include "graphics/D3DState.h"
 #include "graphics/FastFont.h"
 #include "graphics/RenderStates.h"
+#include "input/MyDInput.h"
 #include "platform/com/com.h"
 #include "platform/win32/crt.h"
 #include "shell/AppState.h"
 #include "shell/Game.h"
-#include "shell/GameLayers.h"
 #include "shell/GameState.h"
 #include "shell/Trace.h"
 #include "shell/TraceLog.h"
@@ -91,7 +91,6 @@ bool DisplayStep(HRESULT result, const char* message, HRESULT& failure)
 // Answers 0, or the failing step's result after the game has been shut down.
 HRESULT ShowFatalError()
 {
-    GameLayers& layers = Layers();
     HRESULT failure = S_OK;
     if (!DisplayStep(ClearBackBuffer(0xff000000u), "Clear Back Buffer Failed!", failure) ||
         !DisplayStep(TurnOffLighting(), "Turn Off Lighting Failed!", failure) ||
@@ -113,8 +112,8 @@ HRESULT ShowFatalError()
     D3DState::Device->EndScene();
     if (!DisplayStep(PresentScene(), "Present Back Buffer to Screen Failed!", failure))
         return failure;
-    CallLayer(layers.UpdateInput, S_OK);
-    if (CallLayer(layers.KeyDown, false, kReturnKey))
+    MyDInput.Update();
+    if (MyDInput.Keyboard.KeyState[kReturnKey] & kKeyDown)
         CloseGameWindow();
     return S_OK;
 }

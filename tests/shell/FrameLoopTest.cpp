@@ -1,7 +1,11 @@
 #include "GameFixture.h"
 
+#include "audio/Audio.h"
+#include "audio/AudioSFX.h"
 #include "graphics/D3DState.h"
 #include "graphics/Device.h"
+#include "input/MyDInput.h"
+#include "platform/dshow/testing.h"
 #include "shell/AppState.h"
 #include "shell/Game.h"
 #include "shell/GameState.h"
@@ -14,7 +18,7 @@ using ::testing::Not;
 
 namespace
 {
-using FrameLoopTest = GameFixture;
+using FrameLoopTest = RunningGameFixture;
 
 TEST_F(FrameLoopTest, ScreenChangeFadesOutOverTwentySixFramesThenInOverTwentySix)
 {
@@ -141,7 +145,7 @@ TEST_F(FrameLoopTest, EscapeOpensTheMenuOnlyOverConfigurationAndMission)
         GameState::OverlayMenuShown = 0;
         GameState::EyeCatch = c.eyeCatch;
         GameState::EscapeTime = 0;
-        m_escapeDown = true;
+        m_input->SetKey(1, true); // ESC
         const DWORD now = GetTickCount();
         RunFrames(1);
         EXPECT_EQ(GameState::OverlayMenuShown, c.opens ? 1 : 0);
@@ -160,7 +164,7 @@ TEST_F(FrameLoopTest, EscapeOpensTheMenuOnlyOverConfigurationAndMission)
 TEST_F(FrameLoopTest, HeldEscapeTogglesEveryQuarterSecondAndOtherPagesOnlyRestartTheLockout)
 {
     StartOn(SCREEN_MISSION);
-    m_escapeDown = true;
+    m_input->SetKey(1, true); // ESC
     m_clock->SetCounterReadStep(0);
     std::vector<int> shown;
     for (int frame = 0; frame < 8; ++frame)
@@ -202,8 +206,8 @@ TEST_F(FrameLoopTest, PauseShowsInTheMissionAndIsLiftedElsewhereInTheSameFrame)
 {
     StartOn(SCREEN_MISSION);
     SetPauseState(1);
-    EXPECT_TRUE(m_musicPaused);
-    EXPECT_TRUE(m_effectsPaused);
+    EXPECT_TRUE(Audio.IsPaused());
+    EXPECT_TRUE(AudioSFX.IsPaused());
     RunFrames(1);
     EXPECT_EQ(GetPauseState(), 1);
     EXPECT_EQ(m_log.Count("mission.RenderAndRunScreen"), 1);
@@ -217,23 +221,26 @@ TEST_F(FrameLoopTest, PauseShowsInTheMissionAndIsLiftedElsewhereInTheSameFrame)
     StartOn(SCREEN_CONFIG);
     RunFrames(1);
     EXPECT_EQ(GetPauseState(), 0);
-    EXPECT_FALSE(m_musicPaused);
-    EXPECT_FALSE(m_effectsPaused);
+    EXPECT_FALSE(Audio.IsPaused());
+    EXPECT_FALSE(AudioSFX.IsPaused());
 }
 
 TEST_F(FrameLoopTest, AudioPausedBehindTheGamesBackIsResumed)
 {
     StartOn(SCREEN_SPLASH);
-    m_musicPaused = true;
-    m_effectsPaused = true;
+    ASSERT_EQ(Audio.PauseAudioBGM(), S_OK);
+    AudioSFX.TogglePause();
+    ASSERT_TRUE(Audio.IsPaused());
+    ASSERT_TRUE(AudioSFX.IsPaused());
     RunFrames(1);
-    EXPECT_FALSE(m_musicPaused);
-    EXPECT_FALSE(m_effectsPaused);
+    EXPECT_FALSE(Audio.IsPaused());
+    EXPECT_FALSE(AudioSFX.IsPaused());
 
-    m_musicPaused = true;
-    m_log.failures["PauseAudioBGM"] = E_FAIL;
+    // The music cannot be resumed: the player reports it first, then the frame.
+    ASSERT_EQ(Audio.PauseAudioBGM(), S_OK);
+    dshow::testing::Config().run = E_FAIL;
     EXPECT_EQ(RunGameFrame(), E_FAIL);
-    EXPECT_STREQ(GameState::ErrorText, "UnPause Audio BGM Failed!");
+    EXPECT_THAT(DebuggerLines(), Contains("*ERROR* - RunGameFrame: UnPause Audio BGM Failed!\n"));
 }
 
 TEST_F(FrameLoopTest, LostDeviceSkipsTheFrameAndPauses)
@@ -241,7 +248,9 @@ TEST_F(FrameLoopTest, LostDeviceSkipsTheFrameAndPauses)
     StartOn(SCREEN_SPLASH);
     d3dtest::ScriptCooperativeLevel({D3DERR_DEVICELOST});
     RunFrames(1);
-    EXPECT_THAT(m_log.calls, ElementsAre("PauseAudioBGM", "ToggleEffectsPause"));
+    EXPECT_TRUE(m_log.calls.empty()) << "the screen neither drawn nor run";
+    EXPECT_TRUE(Audio.IsPaused());
+    EXPECT_TRUE(AudioSFX.IsPaused());
     EXPECT_EQ(d3dtest::CallCount("BeginScene"), 0);
     EXPECT_EQ(GetPauseState(), 1);
 
@@ -260,17 +269,30 @@ TEST_F(FrameLoopTest, DeviceThatCanBeResetReloadsEveryDynamicResource)
         SCOPED_TRACE(screen);
         StartOn(screen);
         GameState::Paused = 0;
-        m_musicPaused = m_effectsPaused = false;
+        ASSERT_FALSE(Audio.IsPaused());
+        ASSERT_FALSE(AudioSFX.IsPaused());
         d3dtest::ClearLog();
         d3dtest::ScriptCooperativeLevel({D3DERR_DEVICENOTRESET});
         const std::string name = screen == SCREEN_MISSION ? "mission" : "splash";
+        // Paused first; the cursor goes before the menu's and screen's resources and comes back first.
+        bool pausedAtUnload = false;
+        bool cursorAtUnload = true;
+        bool cursorAtLoad = false;
+        m_log.actions["menu.UnloadDynamics"] = [&]
+        {
+            pausedAtUnload = Audio.IsPaused() && AudioSFX.IsPaused();
+            cursorAtUnload = MyDInput.CursorSprite != nullptr;
+        };
+        m_log.actions["menu.LoadDynamics"] = [&] { cursorAtLoad = MyDInput.CursorSprite != nullptr; };
         ASSERT_EQ(ValidateDevice(), S_OK);
-        std::vector<std::string> expected = {
-            "PauseAudioBGM",          "ToggleEffectsPause", "UnloadInputDynamics", "menu.UnloadDynamics",
-            name + ".UnloadDynamics", "LoadInputDynamics",  "menu.LoadDynamics",   name + ".LoadDynamics"};
-        if (screen != SCREEN_MISSION)
-            expected.insert(expected.end(), {"PauseAudioBGM", "ToggleEffectsPause"}); // resumed at once
-        EXPECT_EQ(m_log.calls, expected);
+        EXPECT_THAT(m_log.calls, ElementsAre("menu.UnloadDynamics", name + ".UnloadDynamics",
+                                             "menu.LoadDynamics", name + ".LoadDynamics"));
+        EXPECT_TRUE(pausedAtUnload);
+        EXPECT_FALSE(cursorAtUnload);
+        EXPECT_TRUE(cursorAtLoad);
+        // Resumed at once outside the mission.
+        EXPECT_EQ(Audio.IsPaused(), screen == SCREEN_MISSION);
+        EXPECT_EQ(AudioSFX.IsPaused(), screen == SCREEN_MISSION);
         // The device side, in order: released and reset, the back buffer back, cleared black.
         std::vector<std::string> device;
         for (const d3dtest::Call& call : d3dtest::Calls())
@@ -324,7 +346,7 @@ TEST_F(FrameLoopTest, FailingFrameStepsAreReportedWithTheirMessages)
 {
     struct Case
     {
-        const char* failing; // a layer or screen call, or a device method
+        const char* failing; // a screen call or a device method
         bool onDevice;
         int screen;
         const char* line;

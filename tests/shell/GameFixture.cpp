@@ -1,6 +1,13 @@
 #include "GameFixture.h"
 
+#include "audio/Audio.h"
+#include "audio/AudioSFX.h"
 #include "graphics/Device.h"
+#include "input/MyDInput.h"
+#include "platform/com/testing.h"
+#include "platform/dmusic/testing.h"
+#include "platform/dshow/testing.h"
+#include "shell/AppState.h"
 #include "shell/Game.h"
 #include "shell/GameState.h"
 #include "shell/Guard.h"
@@ -45,35 +52,16 @@ void GameFixture::SetUp()
     ASSERT_EQ(InitDirect3DDevice(nullptr, 800, 600, 0), S_OK);
     d3dtest::ClearLog();
 
+    // Input and audio over their test backends; the start-up or RunningGameFixture brings them up.
+    m_input = std::make_unique<dinput::testing::ScriptedInput>();
+    mixer::testing::UseOfflineOutput();
+    dmusic::testing::Reset();
+    dshow::testing::UseFakeGraph();
+    AppState::Instance = win32::ThisModule();
+    AppState::MainWindow = reinterpret_cast<HWND>(0x100); // the devices need a window to work with
+
     m_savedLayers = Layers();
     GameLayers& layers = Layers();
-    auto hook = [this](const char* name) { return [this, name] { return m_log.Record(name); }; };
-    layers.InitializeInput = hook("InitializeInput");
-    layers.UpdateInput = hook("UpdateInput");
-    layers.LoadInputDynamics = hook("LoadInputDynamics");
-    layers.UnloadInputDynamics = hook("UnloadInputDynamics");
-    layers.ReleaseDirectInput = hook("ReleaseDirectInput");
-    layers.KeyDown = [this](int scanCode)
-    { return (scanCode == 1 && m_escapeDown) || (scanCode == 28 && m_returnDown); };
-    layers.JoystickPresent = [this] { return m_joystickPresent; };
-    layers.InitializeJoystick = hook("InitializeJoystick");
-    layers.InitAudioBGM = hook("InitAudioBGM");
-    layers.ShutdownAudioBGM = hook("ShutdownAudioBGM");
-    layers.MusicPaused = [this] { return m_musicPaused; };
-    layers.PauseAudioBGM = [this]
-    {
-        m_musicPaused = !m_musicPaused;
-        return m_log.Record("PauseAudioBGM");
-    };
-    layers.InitializeEffects = [this](int volume)
-    { return m_log.Record("InitializeEffects " + std::to_string(volume)); };
-    layers.ShutdownEffects = hook("ShutdownEffects");
-    layers.EffectsPaused = [this] { return m_effectsPaused; };
-    layers.ToggleEffectsPause = [this]
-    {
-        m_effectsPaused = !m_effectsPaused;
-        m_log.Record("ToggleEffectsPause");
-    };
     layers.OverlayMenu = [this] { return m_menu; };
     layers.OverlayMenuPage = [this] { return m_menuPage; };
     layers.OverlayMenuActive = [this] { return m_menuActive; };
@@ -90,6 +78,23 @@ void GameFixture::TearDown()
     GameState::CurrentScreen = nullptr;
     delete m_menu;
     Layers() = m_savedLayers;
+
+    // Whatever the test left up goes down.
+    MyDInput.UnloadDynamics();
+    MyDInput.ReleaseDirectInput();
+    MyDInput.Joystick.Release();
+    MyDInput.Mouse.Release();
+    MyDInput.Keyboard.Release();
+    std::fill(std::begin(MyDInput.Keyboard.KeyState), std::end(MyDInput.Keyboard.KeyState), BYTE{0});
+    m_input.reset();
+    if (Audio.HasGraph())
+        Audio.ShutdownAudioBGM();
+    if (AudioSFX.GetPerformance())
+        AudioSFX.ShutdownAudio();
+    dshow::testing::UseRealGraph();
+    mixer::testing::UseDeviceOutput();
+    comtest::Reset();
+
     ShutdownD3D();
     d3dtest::ResetControls();
     for (int id = 0; id < 8; ++id)
@@ -112,6 +117,48 @@ void GameFixture::RunFrames(int count)
 {
     for (int i = 0; i < count; ++i)
         ASSERT_EQ(GameLogic(), S_OK) << "frame " << i << ": " << GameState::ErrorText;
+}
+
+std::string GameFixture::LayersUp()
+{
+    std::string up;
+    auto add = [&up](bool isUp, const char* name)
+    {
+        if (isUp)
+            up += up.empty() ? name : std::string(" ") + name;
+    };
+    add(DInputInterface != nullptr, "input");
+    add(Audio.HasGraph(), "music");
+    add(AudioSFX.GetPerformance() != nullptr, "effects");
+    return up;
+}
+
+int GameFixture::ShutDowns() const
+{
+    const std::vector<DWORD>& sleeps = m_clock->Sleeps();
+    return static_cast<int>(std::count(sleeps.begin(), sleeps.end(), 1250u));
+}
+
+int GameFixture::JoystickProbes() const
+{
+    return static_cast<int>(std::count(m_input->Log().begin(), m_input->Log().end(),
+                                       std::string("DirectInput.EnumDevices -> DI_OK")));
+}
+
+void RunningGameFixture::SetUp()
+{
+    GameFixture::SetUp();
+    ASSERT_EQ(MyDInput.Initialize(), S_OK);
+    ASSERT_EQ(Audio.InitAudioBGM(), S_OK);
+    ASSERT_EQ(AudioSFX.InitializeAudio(100), S_OK);
+    ASSERT_EQ(MyDInput.LoadDynamics(), S_OK);
+    // The track is set up paused, as a screen sets it up; the first frame would resume it.
+    ASSERT_EQ(Audio.SetupAudioBGM(kTitleTrack), S_OK);
+    ASSERT_EQ(Audio.PauseAudioBGM(), S_OK);
+    ASSERT_FALSE(Audio.IsPaused());
+    m_input->ClearLog();
+    dshow::testing::ClearLog();
+    d3dtest::ClearLog();
 }
 
 std::vector<GameFixture::Print> GameFixture::Prints() const

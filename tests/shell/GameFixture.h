@@ -1,23 +1,27 @@
-// The frame loop's fixture: the shell fixture plus the fake clock, recording stand-ins wired into
-// every layer hook and test screens registered for every screen id.
+// The frame loop's fixture: the shell fixture plus the fake clock, the real graphics, input and audio
+// layers over their test backends (recording device, scripted input, fake filter graph, offline
+// mixer), recording stand-ins wired into the overlay menu's hooks and test screens registered for
+// every screen id.
 #pragma once
 
 #include "ShellFixture.h"
 
 #include "platform/d3d8/testing.h"
+#include "platform/dinput/testing.h"
 #include "platform/win32/testing.h"
 #include "shell/GameLayers.h"
 #include "shell/Screen.h"
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace d3dtest = d3d8::testing;
 
-// Every call the stand-ins and the test screens saw, in order, with failures to answer by name.
+// Every call the test screens saw, in order, with failures to answer by name.
 struct CallLog
 {
     std::vector<std::string> calls;
@@ -72,13 +76,17 @@ protected:
     // Runs GameLogic count times, expecting success.
     void RunFrames(int count);
 
+    // Which of input, music and effects are up, in that order: "input music effects" or fewer.
+    static std::string LayersUp();
+    // How many times the game shut down: the effect player's shut-down waits 1250 ms for the stopped
+    // sounds every time it runs.
+    int ShutDowns() const;
+    // How many times the input owner looked for a joystick.
+    int JoystickProbes() const;
+
     CallLog m_log;
     win32test::FakeClock* m_clock = nullptr;
-    bool m_musicPaused = false;
-    bool m_effectsPaused = false;
-    bool m_escapeDown = false;
-    bool m_returnDown = false;
-    bool m_joystickPresent = true;
+    std::unique_ptr<dinput::testing::ScriptedInput> m_input;
     int m_menuPage = 0;
     int m_menuActive = 1;
     int m_menuFromConfig = -1;
@@ -93,4 +101,12 @@ protected:
     };
     std::vector<Print> Prints() const;
     GameLayers m_savedLayers;
+};
+
+// The game as its start-up leaves it: input, music and effects up, the title track playing and the
+// cursor loaded.
+class RunningGameFixture : public GameFixture
+{
+protected:
+    void SetUp() override;
 };

@@ -1,7 +1,11 @@
 #include "GameFixture.h"
 
+#include "audio/Audio.h"
+#include "audio/AudioSFX.h"
 #include "graphics/D3DState.h"
 #include "graphics/Device.h"
+#include "input/MyDInput.h"
+#include "platform/dmusic/testing.h"
 #include "shell/AppState.h"
 #include "shell/Archive.h"
 #include "shell/Game.h"
@@ -10,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gmock/gmock.h>
 
 using ::testing::ElementsAre;
@@ -29,10 +34,20 @@ protected:
 
 TEST_F(StartShutdownTest, StartUpRunsEveryStepInOrder)
 {
+    // Input, music and effects come up before the menu; the cursor loads after the first screen.
+    std::string upAtMenuLoad;
+    bool cursorAtScreenLoad = true;
+    bool cursorAtMenuDynamics = false;
+    m_log.actions["menu.LoadScreen"] = [&] { upAtMenuLoad = LayersUp(); };
+    m_log.actions["presentation.LoadScreen"] = [&] { cursorAtScreenLoad = MyDInput.CursorSprite != nullptr; };
+    m_log.actions["menu.LoadDynamics"] = [&] { cursorAtMenuDynamics = MyDInput.CursorSprite != nullptr; };
     ASSERT_EQ(GameInit(), S_OK);
-    EXPECT_THAT(m_log.calls, ElementsAre("InitializeInput", "InitAudioBGM", "InitializeEffects 100",
-                                         "menu.LoadScreen", "presentation.LoadScreen", "LoadInputDynamics",
-                                         "menu.LoadDynamics", "presentation.LoadDynamics"));
+    EXPECT_THAT(m_log.calls, ElementsAre("menu.LoadScreen", "presentation.LoadScreen", "menu.LoadDynamics",
+                                         "presentation.LoadDynamics"));
+    EXPECT_EQ(upAtMenuLoad, "input music effects");
+    EXPECT_FALSE(cursorAtScreenLoad);
+    EXPECT_TRUE(cursorAtMenuDynamics);
+    EXPECT_EQ(AudioSFX.GetVolume(), 100);
     ASSERT_FALSE(d3dtest::CreateDeviceAttempts().empty());
     const D3DPRESENT_PARAMETERS& parameters = d3dtest::CreateDeviceAttempts().back().parameters;
     EXPECT_EQ(parameters.BackBufferWidth, 800u);
@@ -43,19 +58,20 @@ TEST_F(StartShutdownTest, StartUpRunsEveryStepInOrder)
 
 TEST_F(StartShutdownTest, StartUpStopsAtTheFirstFailingStep)
 {
+    // The music player's start cannot fail: without a graph it only has no music.
     struct Case
     {
-        const char* failing;
+        const char* failing; // a screen call, the device, input or effects
         const char* message;
+        const char* layersUp; // what is up when the start stops
     };
     const Case cases[] = {
-        {"CreateDevice", "Device Initialization Failed!"},
-        {"InitializeInput", "Initialize DirectInput Failed!"},
-        {"InitAudioBGM", "Initialize BGM Audio Failed!"},
-        {"InitializeEffects 100", "Initialize SFX Audio Failed!"},
-        {"menu.LoadScreen", "Load SubMenu Screen Failed!"},
-        {"presentation.LoadScreen", "Load Initial Screen Failed!"},
-        {"presentation.LoadDynamics", "Load Dynamic Elements Failed!"},
+        {"CreateDevice", "Device Initialization Failed!", ""},
+        {"input", "Initialize DirectInput Failed!", ""},
+        {"effects", "Initialize SFX Audio Failed!", "input music"},
+        {"menu.LoadScreen", "Load SubMenu Screen Failed!", "input music effects"},
+        {"presentation.LoadScreen", "Load Initial Screen Failed!", "input music effects"},
+        {"presentation.LoadDynamics", "Load Dynamic Elements Failed!", "input music effects"},
     };
     for (const Case& c : cases)
     {
@@ -64,15 +80,32 @@ TEST_F(StartShutdownTest, StartUpStopsAtTheFirstFailingStep)
         GameState::ErrorText[0] = '\0';
         ClearDebuggerLines();
         d3dtest::ClearFailures();
-        const bool device = c.failing == std::string("CreateDevice");
+        dmusic::testing::Reset();
+        m_input.reset(); // a fresh script, without the last case's failure
+        m_input = std::make_unique<dinput::testing::ScriptedInput>();
+        const std::string failing = c.failing;
+        const bool device = failing == "CreateDevice";
+        const bool screen = failing.find('.') != std::string::npos;
         if (device)
             d3dtest::FailCall(c.failing, D3DERR_NOTAVAILABLE);
+        else if (failing == "input")
+            m_input->FailDirectInputCreate(E_OUTOFMEMORY);
+        else if (failing == "effects")
+            dmusic::testing::SetFailures({.initAudio = E_FAIL});
         else
             m_log.failures = {{c.failing, E_OUTOFMEMORY}};
+        std::string upAtFailure = "?";
+        m_log.actions[failing] = [&] { upAtFailure = LayersUp(); };
         EXPECT_TRUE(FAILED(GameInit()));
-        if (!device)
+        if (screen)
         {
             EXPECT_EQ(m_log.calls.back(), c.failing);
+            EXPECT_EQ(upAtFailure, c.layersUp);
+        }
+        else
+        {
+            EXPECT_TRUE(m_log.calls.empty());
+            EXPECT_EQ(LayersUp(), c.layersUp);
         }
         ASSERT_FALSE(DebuggerLines().empty());
         EXPECT_EQ(DebuggerLines().back(), std::string("*ERROR* - GameInit: ") + c.message + "\n");
@@ -102,7 +135,7 @@ TEST_F(StartShutdownTest, NoFirstScreenFailsTheStart)
 
 TEST_F(StartShutdownTest, ExceptionDuringStartUpShutsDownAndFails)
 {
-    m_log.throwOn = "InitAudioBGM";
+    m_log.throwOn = "menu.LoadScreen";
     EXPECT_EQ(GameInit(), E_FAIL);
     EXPECT_STREQ(GameState::ErrorText, "Game Initialization Error");
     EXPECT_TRUE(GameWasShutDown());
@@ -111,16 +144,18 @@ TEST_F(StartShutdownTest, ExceptionDuringStartUpShutsDownAndFails)
 
 TEST_F(StartShutdownTest, ShutDownRunsEveryStepWhateverFailsAndCanRunAgain)
 {
-    d3dtest::FailCall("SetTexture", E_FAIL);
-    m_log.failures = {{"ShutdownAudioBGM", E_FAIL}, {"ShutdownEffects", E_FAIL}};
+    // Input and audio up, the device gone: the unload fails.
+    ASSERT_EQ(MyDInput.Initialize(), S_OK);
+    ASSERT_EQ(Audio.InitAudioBGM(), S_OK);
+    ASSERT_EQ(AudioSFX.InitializeAudio(100), S_OK);
+    ASSERT_EQ(LayersUp(), "input music effects");
     AppState::TraceOn = 1;
     AppState::TraceLevel = 12;
     AppState::TraceFile = std::fopen(InstallPath("debug.log").c_str(), "w");
     EXPECT_EQ(GameShutdown(), S_OK);
-    EXPECT_THAT(m_log.calls,
-                ElementsAre("ShutdownAudioBGM", "ShutdownEffects", "ReleaseDirectInput", "presentation.~"));
+    EXPECT_EQ(LayersUp(), "");
+    EXPECT_THAT(m_log.calls, ElementsAre("presentation.~"));
     EXPECT_THAT(DebuggerLines(), testing::Contains("*ERROR* - GameShutdown: Unload Game Dynamics Failed!\n"));
-    EXPECT_THAT(DebuggerLines(), testing::Contains("*ERROR* - GameShutdown: Shutdown SFX audio Failed!\n"));
     EXPECT_EQ(D3DState::Device, nullptr);
     EXPECT_EQ(GameState::CurrentScreen, nullptr);
     EXPECT_EQ(AppState::TraceFile, nullptr);

@@ -1,6 +1,7 @@
 #include "GameFixture.h"
 
 #include "graphics/Device.h"
+#include "input/MyDInput.h"
 #include "shell/Game.h"
 #include "shell/GameState.h"
 #include "shell/ScreenFactory.h"
@@ -11,7 +12,7 @@ using ::testing::ElementsAre;
 
 namespace
 {
-using StateMachineTest = GameFixture;
+using StateMachineTest = RunningGameFixture;
 
 TEST_F(StateMachineTest, AskingForTheCurrentScreenChangesNothing)
 {
@@ -89,11 +90,24 @@ TEST_F(StateMachineTest, JoystickIsLookedForAfterATransitionOnlyWhenNoneIsHeld)
     {
         SCOPED_TRACE(present);
         StartOn(SCREEN_SPLASH);
-        m_joystickPresent = present;
+        if (present)
+        {
+            m_input->PlugJoystick();
+            ASSERT_EQ(MyDInput.Joystick.Initialize(), S_OK);
+            ASSERT_TRUE(MyDInput.Joystick.IsPresent());
+        }
+        else
+        {
+            MyDInput.Joystick.Release(); // the one plugged in stays to be found
+        }
+        m_input->ClearLog();
+        int probesAtLoad = -1;
+        m_log.actions["credits.LoadScreen"] = [&] { probesAtLoad = JoystickProbes(); };
         SetNextScreen(SCREEN_CREDITS);
         ASSERT_EQ(GameStateTransition(), S_OK);
-        EXPECT_EQ(m_log.Count("InitializeJoystick"), present ? 0 : 1);
-        EXPECT_EQ(m_log.calls.back(), present ? "credits.LoadScreen" : "InitializeJoystick");
+        EXPECT_EQ(probesAtLoad, 0) << "the new screen loads first";
+        EXPECT_EQ(JoystickProbes(), present ? 0 : 1);
+        EXPECT_TRUE(MyDInput.Joystick.IsPresent());
     }
 }
 
@@ -101,15 +115,13 @@ TEST_F(StateMachineTest, DynamicsStopAtTheFirstFailure)
 {
     struct Case
     {
-        const char* failing; // a layer or screen call, or a device method
+        const char* failing; // a screen call or a device method
         bool onDevice;
         bool loading;
         const char* line;
     };
     const Case cases[] = {
         {"SetRenderState", true, true, "*ERROR* - GameLoadDynamics: Reset D3D Options Failed!\n"},
-        {"LoadInputDynamics", false, true,
-         "*ERROR* - GameLoadDynamics: Load Direct Input Dynamics Failed!\n"},
         {"Texture::LockRect", true, true, "*ERROR* - GameLoadDynamics: Create Fast Font Failed!\n"},
         {"menu.LoadDynamics", false, true,
          "*ERROR* - GameLoadDynamics: Load SubMenu Screen Dynamics Failed!\n"},
@@ -139,10 +151,15 @@ TEST_F(StateMachineTest, DynamicsStopAtTheFirstFailure)
     }
     d3dtest::ClearFailures();
 
-    // The unload ignores the input's answer.
+    // The cursor's texture cannot be made: nothing after the input's step runs.
     StartOn(SCREEN_SPLASH);
-    m_log.failures = {{"UnloadInputDynamics", E_FAIL}};
-    EXPECT_EQ(GameUnloadDynamics(), S_OK);
+    MyDInput.UnloadDynamics();
+    d3dtest::FailCall("CreateTexture", E_OUTOFMEMORY);
+    EXPECT_TRUE(FAILED(GameLoadDynamics()));
+    EXPECT_THAT(DebuggerLines(),
+                testing::Contains("*ERROR* - GameLoadDynamics: Load Direct Input Dynamics Failed!\n"));
+    EXPECT_TRUE(m_log.calls.empty());
+    d3dtest::ClearFailures();
 
     ShutdownD3D();
     GameState::ErrorText[0] = '\0';

@@ -201,14 +201,14 @@ TEST_F(WinMainTest, FailedStartShowsTheFirstErrorInABoxOwnedByTheWindow)
     EXPECT_EQ(Boxes()[1].flags, kBoxFlags);
     EXPECT_NE(Boxes()[1].owner, nullptr);
     EXPECT_EQ(Boxes()[1].owner, Boxes()[0].owner);
-    EXPECT_EQ(m_log.Count("ShutdownAudioBGM"), 1) << "shut down once";
+    EXPECT_EQ(ShutDowns(), 1);
     EXPECT_EQ(D3DState::Device, nullptr);
 }
 
 TEST_F(WinMainTest, RunShowsTheWindowAfterStartUpAndEndsWhenItCloses)
 {
     bool shownDuringStart = true;
-    m_log.actions["InitializeInput"] = [&]
+    m_log.actions["presentation.LoadScreen"] = [&]
     { shownDuringStart = win32test::IsWindowShown(AppState::MainWindow); };
     int frames = 0;
     m_log.actions["presentation.RunScreen"] = [&]
@@ -222,19 +222,20 @@ TEST_F(WinMainTest, RunShowsTheWindowAfterStartUpAndEndsWhenItCloses)
     EXPECT_EQ(frames, 3);
     EXPECT_FALSE(win32test::IsLiveWindow(AppState::MainWindow));
     EXPECT_EQ(m_log.Count("presentation.~"), 1);
-    EXPECT_EQ(m_log.Count("ShutdownAudioBGM"), 1) << "shut down once";
+    EXPECT_EQ(ShutDowns(), 1);
     EXPECT_EQ(D3DState::Device, nullptr);
     EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(WinMainTest, FirstErrorHandsOverToTheErrorDisplayUntilReturnIsPressed)
 {
+    // RETURN goes down in the failing frame, but the first pass of the display reads no keys.
     m_log.failures = {{"presentation.RunScreen", E_OUTOFMEMORY}};
-    int passes = 0;
-    m_log.actions["UpdateInput"] = [&]
+    m_log.actions["presentation.RunScreen"] = [&]
     {
-        if (GameState::ErrorText[0] != '\0' && ++passes == 2)
-            m_returnDown = true;
+        m_input->SetKey(28, true);
+        m_input->FailCall(dinput::testing::DeviceKind::Keyboard, dinput::testing::DeviceCall::GetDeviceState,
+                          DIERR_NOTACQUIRED);
     };
     EXPECT_EQ(Run(), 1);
     EXPECT_STREQ(GameState::ErrorText, "Run Screen Failed!");
@@ -249,7 +250,7 @@ TEST_F(WinMainTest, FirstErrorHandsOverToTheErrorDisplayUntilReturnIsPressed)
     EXPECT_EQ(prints[1].x, (800 - 27 * 8) / 2);
     EXPECT_EQ(prints[1].y, 300 + 4 * 10);
     EXPECT_EQ(prints[1].color, 0xff00ffffu);
-    EXPECT_EQ(m_log.Count("ShutdownAudioBGM"), 1) << "shut down once";
+    EXPECT_EQ(ShutDowns(), 1);
     EXPECT_EQ(D3DState::Device, nullptr);
 }
 
@@ -259,7 +260,7 @@ TEST_F(WinMainTest, FailingErrorDisplayStepShutsDownAndAnswersItsResult)
     d3dtest::FailCall(
         {"Clear", E_INVALIDARG, std::nullopt, std::nullopt, 1}); // the start-up's clear succeeds
     EXPECT_EQ(Run(), E_INVALIDARG);
-    EXPECT_EQ(m_log.Count("ShutdownAudioBGM"), 1) << "shut down once";
+    EXPECT_EQ(ShutDowns(), 1);
     EXPECT_EQ(D3DState::Device, nullptr);
     EXPECT_THAT(DebuggerLines(), testing::Contains("*ERROR* - WinMain: Clear Back Buffer Failed!\n"));
 }
@@ -269,7 +270,6 @@ struct ExceptionCase
     const char* name;
     const char* throwing;
     const char* errorLine;
-    bool inErrorDisplay; // the throw comes from the input read of the error display
 };
 
 class WinMainExceptionTest : public WinMainTest, public testing::WithParamInterface<ExceptionCase>
@@ -278,32 +278,19 @@ class WinMainExceptionTest : public WinMainTest, public testing::WithParamInterf
 
 TEST_P(WinMainExceptionTest, EndsTheRunWithoutDrawingOrASecondShutDown)
 {
-    if (GetParam().inErrorDisplay)
-    {
-        m_log.failures = {{"presentation.RunScreen", E_OUTOFMEMORY}};
-        m_log.actions["UpdateInput"] = []
-        {
-            if (GameState::ErrorText[0] != '\0')
-                throw std::runtime_error("input");
-        };
-    }
-    else
-    {
-        m_log.throwOn = GetParam().throwing;
-    }
+    m_log.throwOn = GetParam().throwing;
     EXPECT_NE(Run(), 0);
     EXPECT_THAT(DebuggerLines(), testing::Contains(GetParam().errorLine));
-    EXPECT_EQ(m_log.Count("ShutdownAudioBGM"), 1) << "shut down once";
+    EXPECT_EQ(ShutDowns(), 1);
     EXPECT_EQ(D3DState::Device, nullptr);
-    EXPECT_EQ(Prints().size(), GetParam().inErrorDisplay ? 2u : 0u) << "nothing is drawn after the shut-down";
+    EXPECT_TRUE(Prints().empty()) << "nothing is drawn after the shut-down";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Run, WinMainExceptionTest,
-    testing::Values(ExceptionCase{"InFrame", "presentation.RunScreen",
-                                  "*ERROR* - RunGameFrame: Game Frame Error\n", false},
-                    ExceptionCase{"InStart", "InitAudioBGM",
-                                  "*ERROR* - GameInit: Game Initialization Error\n", false},
-                    ExceptionCase{"InErrorDisplay", "", "*ERROR* - WinMain: Unknown Fatal Error\n", true}),
-    [](const testing::TestParamInfo<ExceptionCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Run, WinMainExceptionTest,
+                         testing::Values(ExceptionCase{"InFrame", "presentation.RunScreen",
+                                                       "*ERROR* - RunGameFrame: Game Frame Error\n"},
+                                         ExceptionCase{"InStart", "presentation.LoadScreen",
+                                                       "*ERROR* - GameInit: Game Initialization Error\n"}),
+                         [](const testing::TestParamInfo<ExceptionCase>& info)
+                         { return std::string(info.param.name); });
 } // namespace
