@@ -3,6 +3,7 @@
 #include "platform/com/testing.h"
 #include "platform/dmusic/testing.h"
 #include "tests/audio/AudioFixture.h"
+#include "tests/harness/ContentInstall.h"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +23,7 @@ protected:
     {
         CAudioTest::SetUp();
         mixer::testing::UseDeviceOutput();
-        for (const char* archive : {"dat.001", "dat.004"})
-            std::filesystem::copy_file(std::filesystem::path(BRAKMOOR_FULL_CONTENT_DIR) / archive,
-                                       InstallPath(archive));
+        harness::LinkArchives(BRAKMOOR_FULL_CONTENT_DIR, InstallFolder());
     }
 };
 

@@ -3,6 +3,7 @@
 #include "shell/AppState.h"
 #include "shell/Archive.h"
 #include "shell/ArchiveFormat.h"
+#include "tests/harness/ContentInstall.h"
 #include "tools/content/Packer.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,8 @@ std::vector<std::uint8_t> Fetch(HRESULT (*reader)(const char*, std::unique_ptr<B
 
 void UseTinyContent()
 {
-    AppState::InstallFolder = std::string(BRAKMOOR_TINY_CONTENT_DIR) + "/";
+    static const harness::CContentInstall tiny(BRAKMOOR_TINY_CONTENT_DIR);
+    AppState::InstallFolder = tiny.Folder();
 }
 
 TemporaryInstallFolder::TemporaryInstallFolder()

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-// Points the installation folder at the generated tiny archives.
+// Points the installation folder at a temporary folder holding the generated tiny archives.
 void UseTinyContent();
 
 struct TestFile

@@ -10,8 +10,10 @@
 #include "graphics/RenderStates.h"
 #include "graphics/TextureManager.h"
 #include "shell/AppState.h"
+#include "tests/harness/ContentInstall.h"
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace
@@ -210,8 +212,12 @@ int PixelsUnlike(const Image& image, int left, int top, int right, int bottom, s
 TEST_F(PixelTest, ASceneOfMeshesBillboardsFadeAndText)
 {
     const char* screenshots = std::getenv("BRAKMOOR_SCREENSHOT_DIR");
+    std::optional<harness::CContentInstall> full;
     if (screenshots)
-        AppState::InstallFolder = std::string(BRAKMOOR_FULL_CONTENT_DIR) + "/";
+    {
+        full.emplace(BRAKMOOR_FULL_CONTENT_DIR);
+        AppState::InstallFolder = full->Folder();
+    }
     CreateDevice();
     ASSERT_EQ(CFastFont::LoadDynamics(), S_OK);
     ASSERT_EQ(Billboard.LoadDynamics(), S_OK);

@@ -6,6 +6,7 @@
 #include "platform/d3d8/testing.h"
 #include "platform/win32/testing.h"
 #include "shell/AppState.h"
+#include "tests/harness/ContentInstall.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -23,7 +24,8 @@ constexpr int ProgressiveMeshIds[] = {200, 201, 202, 300, 301, 302, 400, 401, 40
 bool MakeDevice(benchmark::State& state)
 {
     win32test::CaptureDebugOutput(true);
-    AppState::InstallFolder = std::string(BRAKMOOR_FULL_CONTENT_DIR) + "/";
+    static const harness::CContentInstall full(BRAKMOOR_FULL_CONTENT_DIR);
+    AppState::InstallFolder = full.Folder();
     HWND window = nullptr;
     if (state.range(0) == 1)
     {

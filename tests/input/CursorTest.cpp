@@ -8,6 +8,7 @@
 #include "input/MyDInput.h"
 #include "platform/d3d8/testing.h"
 #include "shell/AppState.h"
+#include "tests/harness/ContentInstall.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,8 @@ protected:
         InputTest::SetUp();
         d3d8::testing::ResetControls();
         d3d8::testing::UseBackend(d3d8::testing::Backend::Recording);
-        AppState::InstallFolder = std::string(BRAKMOOR_TINY_CONTENT_DIR) + "/";
+        harness::LinkArchives(BRAKMOOR_TINY_CONTENT_DIR, InstallFolder());
+        AppState::InstallFolder = InstallFolder();
         ASSERT_EQ(InitDirect3DDevice(nullptr, 800, 600, 0), S_OK);
         ASSERT_EQ(m_owner.Initialize(), S_OK);
         ClearLines();

@@ -4,6 +4,7 @@
 #include "shell/Archive.h"
 #include "shell/ArchiveFormat.h"
 #include "shell/GameState.h"
+#include "tests/harness/ContentInstall.h"
 #include "tools/content/Content.h"
 #include "tools/content/HostileArchives.h"
 
@@ -298,12 +299,7 @@ protected:
     // Makes the archives of folder the installation's (links, so nothing is copied or written there).
     void InstallArchivesOf(const std::string& folder)
     {
-        for (const Reader& reader : kReaders)
-        {
-            std::filesystem::remove(InstallPath(reader.source.fileName));
-            std::filesystem::create_symlink(folder + "/" + reader.source.fileName,
-                                            InstallPath(reader.source.fileName));
-        }
+        harness::LinkArchives(folder, InstallFolder());
     }
 };
 

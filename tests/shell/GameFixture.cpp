@@ -12,10 +12,10 @@
 #include "shell/GameState.h"
 #include "shell/Guard.h"
 #include "shell/ScreenFactory.h"
+#include "tests/harness/ContentInstall.h"
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 
 namespace
 {
@@ -41,10 +41,8 @@ void GameFixture::SetUp()
     }
     m_menu = new CTestScreen(m_log, "menu");
 
-    // The tiny content as the installation's archives, for the fonts.
-    for (const char* archive : {"dat.001", "dat.002", "dat.003", "dat.004"})
-        std::filesystem::create_symlink(std::string(BRAKMOOR_TINY_CONTENT_DIR) + "/" + archive,
-                                        InstallPath(archive));
+    // The tiny content as the installation's archives, for the fonts, the cursor and the sounds.
+    harness::LinkArchives(BRAKMOOR_TINY_CONTENT_DIR, InstallFolder());
 
     // The real graphics layer over the recording device.
     d3dtest::ResetControls();

@@ -11,8 +11,8 @@
 #include "shell/Game.h"
 #include "shell/GameState.h"
 #include "shell/ScreenFactory.h"
+#include "tests/harness/ContentInstall.h"
 
-#include <filesystem>
 #include <memory>
 
 namespace
@@ -23,9 +23,7 @@ protected:
     void SetUp() override
     {
         ShellFixture::SetUp();
-        for (const char* archive : {"dat.001", "dat.002", "dat.003", "dat.004"})
-            std::filesystem::create_symlink(std::string(BRAKMOOR_TINY_CONTENT_DIR) + "/" + archive,
-                                            InstallPath(archive));
+        harness::LinkArchives(BRAKMOOR_TINY_CONTENT_DIR, InstallFolder());
         d3dtest::ResetControls();
         d3dtest::UseBackend(d3dtest::Backend::Recording);
         mixer::testing::UseOfflineOutput();

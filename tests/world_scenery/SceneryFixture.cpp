@@ -16,7 +16,7 @@
 void SceneryTest::SetUp()
 {
     GraphicsTest::SetUp();
-    AppState::InstallFolder = std::string(BRAKMOOR_TINY_CONTENT_DIR) + "/";
+    AppState::InstallFolder = m_content.Folder();
     AppState::TraceOn = 1;
     GameSrand(1234);
     Billboard.ResetAllEntries(1);

@@ -5,6 +5,7 @@
 
 #include "GraphicsFixture.h"
 #include "platform/d3dx/d3dx8math.h"
+#include "tests/harness/ContentInstall.h"
 
 #include <cstring>
 #include <string>
@@ -27,6 +28,8 @@ protected:
 
 private:
     std::size_t m_firstTrace = 0;
+    // The tiny content, installed where the game's error report and logs may be written.
+    harness::CContentInstall m_content{BRAKMOOR_TINY_CONTENT_DIR};
 };
 
 // The vertices of a draw as records of type T.
