@@ -11,6 +11,7 @@
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3dx/d3dx8.h"
 #include "shell/Screen.h"
+#include "world/Debris.h"
 #include "world/Dust.h"
 #include "world/Entity.h"
 #include "world/Explosion.h"
@@ -26,7 +27,6 @@
 #include "world/Stars.h"
 #include "world/Trail.h"
 
-class CBackDebris;
 class CPlayer;
 
 // What an objective asks of the player.
