@@ -1,0 +1,170 @@
+#include "WorldFixture.h"
+
+#include <cmath>
+
+namespace
+{
+using ShotTest = WorldTest;
+
+// A shot as a weapon of the type builds it, at the origin heading -z.
+void Arm(CShot& shot, WeaponType type)
+{
+    CWeapon weapon;
+    weapon.SetType(type);
+    shot.SetType(type);
+    shot.Range = weapon.Range;
+    shot.Speed = weapon.ShotSpeed;
+    shot.Damage = weapon.Damage;
+    shot.SetOrientation(D3DXQUATERNION(0.0f, 0.0f, 0.0f, 1.0f));
+}
+
+TEST_F(ShotTest, ANewShot)
+{
+    CShot shot;
+    EXPECT_EQ(shot.Width, 5.0f);
+    EXPECT_EQ(shot.Alpha, 255);
+    EXPECT_EQ(shot.FirstSegment, 1);
+    EXPECT_EQ(shot.State, kShotFlying);
+    EXPECT_EQ(shot.Orientation.w, 1.0f);
+    EXPECT_EQ(Traces("CShot"), (std::vector<std::string>{"Entering CShot Default Constructor!",
+                                                         "Leaving CShot Default Constructor!"}));
+
+    for (WeaponType type : {0, 4, 8})
+    {
+        shot.SetType(type);
+        EXPECT_EQ(shot.Width, 2.0f) << type;
+    }
+    for (WeaponType type : {1, 2, 3})
+    {
+        shot.SetType(type);
+        EXPECT_EQ(shot.Width, 1.0f) << type;
+    }
+
+    shot.SetVelocity(D3DXVECTOR3(0.0f, 45.0f, 60.0f)); // length 75
+    EXPECT_TRUE(Near(shot.Velocity, D3DXVECTOR3(0.0f, 30.0f, 40.0f)));
+}
+
+TEST_F(ShotTest, ABeamFliesItsRangeThenFadesAndDies)
+{
+    CShot shot;
+    Arm(shot, kWeaponBeam);
+    int moves = 0;
+    int fullAlphaMoves = 0;
+    int updates = 0;
+    while (shot.State != kShotDead && updates < 100)
+    {
+        const float z = shot.Position.z;
+        shot.Update();
+        ++updates;
+        if (shot.Position.z != z)
+        {
+            ++moves;
+            fullAlphaMoves += shot.Alpha == 255;
+        }
+    }
+    EXPECT_EQ(fullAlphaMoves, 31);
+    EXPECT_EQ(moves, 31 + 13); // it moves on at full speed while it fades
+    EXPECT_EQ(updates, 31 + 14);
+    EXPECT_EQ(shot.Alpha, -5);
+    EXPECT_EQ(Traces("CShot::Update").back(), "Just Died - Leaving CShot::Update!");
+}
+
+TEST_F(ShotTest, TheFirstMoveSetsTheCrossSection)
+{
+    CShot shot;
+    Arm(shot, kWeaponBeam);
+    shot.SetPosition(D3DXVECTOR3(1.0f, 2.0f, 3.0f));
+    shot.Update();
+    // Heading -z: a1 = d x up = (1, 0, 0), a2 = d x a1 = (0, -1, 0); width 2.
+    const D3DXVECTOR3 expected[] = {
+        {1.0f, 2.0f, 3.0f}, {1.0f, 0.0f, 3.0f}, {1.0f, 4.0f, 3.0f}, {3.0f, 2.0f, 3.0f}, {-1.0f, 2.0f, 3.0f}};
+    for (int i = 0; i < kCrossSectionPoints; ++i)
+        EXPECT_TRUE(Near(shot.CrossSection[i], expected[i])) << i;
+    EXPECT_TRUE(Near(shot.Position, D3DXVECTOR3(1.0f, 2.0f, -47.0f)));
+    EXPECT_EQ(shot.Travelled, 50.0f);
+
+    shot.Update(); // later moves leave it to the trail segments
+    EXPECT_TRUE(Near(shot.CrossSection[0], expected[0]));
+}
+
+TEST_F(ShotTest, FirersAndTargetsAreDroppedOnceNoLongerAlive)
+{
+    CEntity firer(nullptr);
+    CEntity target(nullptr);
+    CShot beam;
+    Arm(beam, kWeaponBeam);
+    beam.Firer = &firer;
+    beam.Target = &target;
+    beam.Update();
+    EXPECT_EQ(beam.Firer, &firer);
+    EXPECT_EQ(beam.Target, nullptr); // only a homing shot keeps a target
+
+    firer.LifeState = kDying;
+    beam.Update();
+    EXPECT_EQ(beam.Firer, nullptr);
+
+    CShot missile;
+    Arm(missile, kWeaponHomingLock);
+    missile.Firer = &firer;
+    missile.Target = &target;
+    missile.ForgetCraft(&target);
+    missile.ForgetCraft(&firer);
+    EXPECT_EQ(missile.Target, nullptr);
+    EXPECT_EQ(missile.Firer, nullptr);
+}
+
+TEST_F(ShotTest, AMissileSpeedsUpAndTurnsTowardItsTarget)
+{
+    CEntity target(nullptr);
+    PlaceCraft(target, D3DXVECTOR3(300.0f, 0.0f, -300.0f));
+    CShot missile;
+    Arm(missile, kWeaponHomingLock);
+    missile.Target = &target;
+    missile.Update();
+    EXPECT_FLOAT_EQ(missile.Travelled, 10.0f); // 40 % of 25 at launch
+    EXPECT_GT(missile.Direction.x, 0.0f);      // turned a fifth of the way toward the target
+    EXPECT_LT(missile.Direction.x, std::sin(3.14159265f / 4.0f));
+    EXPECT_FLOAT_EQ(missile.LastBearing, std::cos(3.14159265f / 4.0f));
+
+    // Once the target has died it flies straight on at its ramped speed and fades at its range.
+    target.LifeState = kDying;
+    const D3DXVECTOR3 heading = missile.Direction;
+    int updates = 0;
+    while (missile.State == kShotFlying && updates < 500)
+    {
+        missile.Update();
+        ++updates;
+    }
+    EXPECT_TRUE(Near(missile.Direction, heading));
+    EXPECT_EQ(missile.Target, nullptr);
+    EXPECT_GT(missile.Travelled, 1500.0f);
+    EXPECT_EQ(missile.State, kShotFading);
+}
+
+TEST_F(ShotTest, AMissileThatPassesItsTargetFades)
+{
+    struct Case
+    {
+        D3DXVECTOR3 TargetPosition;
+        float LastBearing;
+        ShotState After;
+    };
+    const Case cases[] = {
+        {{0.0f, 0.0f, 100.0f}, 0.5f, kShotFading}, // behind after being ahead: passed
+        {{0.0f, 0.0f, 100.0f}, 0.0f, kShotFlying}, // behind from the start: still homing
+        {{100.0f, 0.0f, 0.0f}, 0.5f, kShotFlying}, // exactly abeam: still homing
+    };
+    for (const Case& c : cases)
+    {
+        CEntity target(nullptr);
+        PlaceCraft(target, c.TargetPosition);
+        CShot missile;
+        Arm(missile, kWeaponHomingLock);
+        missile.Target = &target;
+        missile.LastBearing = c.LastBearing;
+        missile.Update();
+        EXPECT_EQ(missile.State, c.After) << c.TargetPosition.z << " " << c.LastBearing;
+        EXPECT_EQ(missile.Target == nullptr, c.After == kShotFading);
+    }
+}
+} // namespace

@@ -1,0 +1,445 @@
+#include "WorldFixture.h"
+
+#include "graphics/Billboard.h"
+
+#include <cmath>
+
+namespace
+{
+using WeaponTest = WorldTest;
+
+TEST_F(WeaponTest, TypesAndLevelsGiveTheirValues)
+{
+    struct Case
+    {
+        WeaponType Type;
+        int Level;
+        int Damage;
+        int Reload;
+        float Range;
+        float Speed;
+        D3DCOLORVALUE Color1;
+        D3DCOLORVALUE Color2;
+    };
+    const Case cases[] = {
+        {0, 0, 40, 10, 1500.0f, 50.0f, {1.0f, 1.0f, 0.0f, 1.0f}, {1.0f, 1.0f, 0.0f, 1.0f}},
+        {0, 3, 64, 10, 1500.0f, 50.0f, {0.85f, 1.0f, 0.0f, 1.0f}, {0.8875f, 1.0f, 0.0f, 1.0f}},
+        {0, 10, 120, 10, 1500.0f, 50.0f, {0.5f, 1.0f, 0.0f, 1.0f}, {0.625f, 1.0f, 0.0f, 1.0f}},
+        {1, 10, 75, 16, 1500.0f, 25.0f, {1.0f, 0.0f, 0.0f, 1.0f}, {1.0f, 0.25f, 0.0f, 1.0f}},
+        {2, 0, 50, 24, 1500.0f, 25.0f, {1.0f, 0.0f, 0.0f, 1.0f}, {1.0f, 0.5f, 0.0f, 1.0f}},
+        {3, 1, 90, 32, 1500.0f, 25.0f, {1.0f, 0.0f, 0.0f, 1.0f}, {0.75f, 0.0f, 1.0f, 1.0f}},
+        {4, 0, 200, 120, 1500.0f, 25.0f, {0.0f, 1.0f, 1.0f, 1.0f}, {96.0f / 255.0f, 1.0f, 1.0f, 1.0f}},
+        // A type without damage keeps the colours it had (here those of type 4).
+        {9, 5, 0, 120, 2000.0f, 0.0f, {0.0f, 1.0f, 1.0f, 1.0f}, {96.0f / 255.0f, 1.0f, 1.0f, 1.0f}},
+    };
+    CWeapon weapon;
+    for (const Case& c : cases)
+    {
+        weapon.SetDamageLevel(c.Level);
+        weapon.SetType(c.Type);
+        EXPECT_EQ(weapon.Damage, c.Damage) << c.Type << " level " << c.Level;
+        EXPECT_EQ(weapon.ReloadTime, c.Reload) << c.Type;
+        EXPECT_EQ(weapon.Range, c.Range) << c.Type;
+        EXPECT_EQ(weapon.ShotSpeed, c.Speed) << c.Type;
+        EXPECT_FLOAT_EQ(weapon.Color1.r, c.Color1.r) << c.Type;
+        EXPECT_FLOAT_EQ(weapon.Color1.g, c.Color1.g) << c.Type;
+        EXPECT_FLOAT_EQ(weapon.Color2.r, c.Color2.r) << c.Type;
+        EXPECT_FLOAT_EQ(weapon.Color2.g, c.Color2.g) << c.Type;
+        EXPECT_FLOAT_EQ(weapon.Color2.b, c.Color2.b) << c.Type;
+        EXPECT_EQ(weapon.Color2.a, 1.0f);
+    }
+    weapon.SetDamageLevel(-3);
+    EXPECT_EQ(weapon.DamageLevel, 0);
+    weapon.SetDamageLevel(14);
+    EXPECT_EQ(weapon.DamageLevel, 10);
+}
+
+TEST_F(WeaponTest, BarrelCountsAreHeldAndDropTheLocks)
+{
+    CWeapon weapon;
+    weapon.SetType(kWeaponHomingLock);
+    weapon.SetNumBarrels(4);
+    CEntity enemy(nullptr);
+    ASSERT_EQ(weapon.AddLock(&enemy), 1);
+    weapon.SetNumBarrels(20);
+    EXPECT_EQ(weapon.Barrels, 12);
+    EXPECT_EQ(weapon.GetLockCount(), 0);
+    EXPECT_EQ(weapon.Locks.GetCapacity(), 12);
+    weapon.SetNumBarrels(-1);
+    EXPECT_EQ(weapon.Barrels, 0);
+}
+
+TEST_F(WeaponTest, AVolleyFansItsMuzzlesAcrossTheNose)
+{
+    struct Case
+    {
+        int Barrels;
+        std::vector<float> Degrees;
+    };
+    const Case cases[] = {{1, {0.0f}}, {2, {-22.5f, 22.5f}}, {3, {-33.75f, 0.0f, 33.75f}}};
+    for (const Case& c : cases)
+    {
+        CPointerList<CShot> shots(20);
+        CEntity firer(nullptr);
+        PlaceCraft(firer, D3DXVECTOR3(100.0f, 0.0f, 50.0f), 20.0f);
+        CEntity target(nullptr);
+        firer.Target = &target;
+        firer.Weapon.SetNumBarrels(c.Barrels);
+        firer.Weapon.Fire(shots, &firer);
+        ASSERT_EQ(shots.GetCount(), c.Barrels);
+        for (int i = 0; i < c.Barrels; ++i)
+        {
+            const CShot* shot = shots.GetAt(i);
+            const float angle = c.Degrees[i] * 3.14159265f / 180.0f;
+            // 0.65 radii ahead (-z), turned about y by the barrel's angle.
+            const D3DXVECTOR3 muzzle(100.0f - 13.0f * std::sin(angle), 0.0f, 50.0f - 13.0f * std::cos(angle));
+            EXPECT_TRUE(Near(shot->Position, muzzle, 1e-3f)) << c.Barrels << " barrel " << i;
+            EXPECT_TRUE(Near(firer.Weapon.MuzzlePositions[i], muzzle, 1e-3f));
+            EXPECT_TRUE(Near(shot->Velocity, D3DXVECTOR3(0.0f, 0.0f, -50.0f))); // all parallel
+            EXPECT_TRUE(Near(shot->Direction, D3DXVECTOR3(0.0f, 0.0f, -1.0f)));
+            EXPECT_EQ(shot->Firer, &firer);
+            EXPECT_EQ(shot->Target, &target);
+            EXPECT_EQ(shot->Damage, 40);
+            EXPECT_EQ(shot->Range, 1500.0f);
+            EXPECT_EQ(firer.Weapon.FlashAlphas[i], 192);
+        }
+        EXPECT_EQ(firer.Weapon.FlashSize, 20.0f);
+        EXPECT_FLOAT_EQ(firer.Weapon.FlashColor[0], 1.0f);
+        EXPECT_EQ(firer.Weapon.ReloadCounter, 10);
+    }
+}
+
+TEST_F(WeaponTest, ReloadAndFlashesCountDown)
+{
+    CPointerList<CShot> shots(20);
+    CEntity firer(nullptr);
+    PlaceCraft(firer, D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+    CWeapon& weapon = firer.Weapon;
+    weapon.Fire(shots, &firer);
+    EXPECT_EQ(SoundsPlayed(), 1);
+    weapon.Fire(shots, &firer); // reloading: nothing
+    EXPECT_EQ(shots.GetCount(), 1);
+    EXPECT_EQ(SoundsPlayed(), 1);
+    weapon.Update();
+    EXPECT_EQ(weapon.FlashAlphas[0], 92);
+    weapon.Update();
+    EXPECT_EQ(weapon.FlashAlphas[0], 0);
+    for (int tick = 2; tick < 10; ++tick)
+        weapon.Update();
+    EXPECT_EQ(weapon.ReloadCounter, 0);
+
+    weapon.SetType(kWeaponHomingLock);
+    weapon.FlashAlphas[1] = 255;
+    int seen = 0;
+    while (weapon.FlashAlphas[1] > 0)
+    {
+        ++seen;
+        weapon.Update();
+    }
+    EXPECT_EQ(seen, 26);
+
+    CWeapon none;
+    none.SetNumBarrels(0);
+    none.Fire(shots, &firer);
+    EXPECT_EQ(none.ReloadCounter, 0);
+    EXPECT_EQ(shots.GetCount(), 1);
+}
+
+TEST_F(WeaponTest, AlternatingBarrelsFireInTurnAtHalfTheReload)
+{
+    CPointerList<CShot> shots(20);
+    CEntity firer(nullptr);
+    PlaceCraft(firer, D3DXVECTOR3(0.0f, 0.0f, 0.0f), 20.0f);
+    firer.Weapon.SetNumBarrels(2);
+    firer.Weapon.Alternate = 1;
+    const float sides[] = {13.0f * 0.38268343f, -13.0f * 0.38268343f, 13.0f * 0.38268343f};
+    for (float x : sides)
+    {
+        firer.Weapon.Fire(shots, &firer);
+        EXPECT_EQ(firer.Weapon.ReloadCounter, 5);
+        ASSERT_EQ(shots.GetCount(), 1);
+        EXPECT_NEAR(shots.GetAt(0)->Position.x, x, 1e-3f);
+        shots.RemoveAll();
+        for (int tick = 0; tick < 5; ++tick)
+            firer.Weapon.Update();
+    }
+}
+
+TEST_F(WeaponTest, AFullShotListEndsTheVolleyButStillReloads)
+{
+    CPointerList<CShot> shots(2);
+    CEntity firer(nullptr);
+    PlaceCraft(firer, D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+    firer.Weapon.SetNumBarrels(5);
+    firer.Weapon.Fire(shots, &firer);
+    EXPECT_EQ(shots.GetCount(), 2);
+    EXPECT_EQ(firer.Weapon.ReloadCounter, 10);
+    EXPECT_EQ(SoundsPlayed(), 1);
+}
+
+TEST_F(WeaponTest, AimedVolleysLeadMovingCraftButNotDockingPoints)
+{
+    CPointerList<CShot> shots(20);
+    CEntity firer(nullptr);
+    PlaceCraft(firer, D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+    firer.Weapon.SetType(kWeaponJyinLight);
+    CEntity target(nullptr);
+    PlaceCraft(target, D3DXVECTOR3(0.0f, 0.0f, -1000.0f));
+    target.Velocity = D3DXVECTOR3(10.0f, 0.0f, 0.0f);
+
+    firer.Weapon.FireAt(shots, &firer, nullptr); // neither given nor held: nothing
+    EXPECT_EQ(shots.GetCount(), 0);
+
+    firer.Target = &target;
+    firer.Weapon.FireAtTarget(shots, &firer);
+    ASSERT_EQ(shots.GetCount(), 1);
+    // 1000 away at 25 per tick: 40 ticks of the target's motion.
+    D3DXVECTOR3 lead(400.0f, 0.0f, -1000.0f);
+    D3DXVec3Normalize(&lead, &lead);
+    EXPECT_TRUE(Near(shots.GetAt(0)->Velocity, lead * 25.0f, 1e-3f));
+    EXPECT_TRUE(Near(shots.GetAt(0)->Direction, lead, 1e-4f));
+    EXPECT_EQ(shots.GetAt(0)->Target, &target);
+
+    shots.RemoveAll();
+    firer.Weapon.ReloadCounter = 0;
+    target.Kind = kKindDockingPoint;
+    firer.Weapon.FireAt(shots, &firer, &target);
+    ASSERT_EQ(shots.GetCount(), 1);
+    EXPECT_TRUE(Near(shots.GetAt(0)->Direction, D3DXVECTOR3(0.0f, 0.0f, -1.0f), 1e-4f));
+
+    // A weapon whose shots do not move has no lead to take.
+    shots.RemoveAll();
+    firer.Weapon.SetType(7);
+    firer.Weapon.ReloadCounter = 0;
+    target.Kind = kKindEntity;
+    firer.Weapon.FireAt(shots, &firer, &target);
+    ASSERT_EQ(shots.GetCount(), 1);
+    EXPECT_TRUE(std::isfinite(shots.GetAt(0)->Position.x));
+    EXPECT_TRUE(Near(shots.GetAt(0)->Direction, D3DXVECTOR3(0.0f, 0.0f, -1.0f), 1e-4f));
+}
+
+class HomingTest : public WorldTest
+{
+protected:
+    void SetUp() override
+    {
+        WorldTest::SetUp();
+        PlaceCraft(m_firer, D3DXVECTOR3(0.0f, 0.0f, 0.0f), 10.0f);
+        m_firer.Weapon.SetType(kWeaponHomingLock);
+        m_firer.Weapon.SetNumBarrels(4);
+    }
+    // A living craft at the position, marked in view.
+    CEntity& Enemy(int index, const D3DXVECTOR3& position)
+    {
+        PlaceCraft(m_enemies[index], position);
+        m_enemies[index].CentreInView = 1;
+        return m_enemies[index];
+    }
+
+    CEntity m_firer{nullptr};
+    CEntity m_enemies[3]{CEntity(nullptr), CEntity(nullptr), CEntity(nullptr)};
+};
+
+TEST_F(HomingTest, LocksNeedALivingCraftAFreeSlotAndAReadyWeapon)
+{
+    CWeapon& weapon = m_firer.Weapon;
+    CEntity& a = Enemy(0, D3DXVECTOR3(0.0f, 0.0f, -500.0f));
+    CEntity& b = Enemy(1, D3DXVECTOR3(100.0f, 0.0f, -500.0f));
+    CEntity& c = Enemy(2, D3DXVECTOR3(-100.0f, 0.0f, -500.0f));
+    EXPECT_EQ(weapon.AddLock(nullptr), 0);
+    EXPECT_EQ(weapon.AddLock(&a), 1);
+    EXPECT_EQ(weapon.AddLock(&a), 0); // already locked
+    EXPECT_EQ(weapon.AddLock(&b), 1);
+    EXPECT_EQ(weapon.AddLock(&c), 0); // 4 barrels hold 2 locks
+    EXPECT_EQ(weapon.IsLocked(&a), 1);
+    EXPECT_EQ(weapon.IsLocked(&c), 0);
+    EXPECT_EQ(weapon.IsLocked(nullptr), 0);
+    weapon.Locks.RemoveAll();
+
+    c.LifeState = kDying;
+    EXPECT_EQ(weapon.AddLock(&c), 0);
+    weapon.ReloadCounter = 3;
+    EXPECT_EQ(weapon.AddLock(&a), 0);
+    weapon.ReloadCounter = 0;
+    weapon.SetNumBarrels(1);
+    EXPECT_EQ(weapon.AddLock(&a), 0); // one barrel holds none
+
+    CWeapon beam;
+    beam.SetNumBarrels(4);
+    EXPECT_EQ(beam.AddLock(&a), 0);
+    EXPECT_EQ(beam.IsLocked(&a), 0);
+}
+
+TEST_F(HomingTest, PruningKeepsLocksFrom200To2000InView)
+{
+    struct Case
+    {
+        float Distance;
+        int InView;
+        int OnScreenFlag;
+        bool Kept;
+    };
+    const Case cases[] = {
+        {200.0f, 1, 1, true},   {2000.0f, 1, 1, true}, {199.9f, 1, 1, false},
+        {2000.1f, 1, 1, false}, {500.0f, 0, 1, false}, {500.0f, 0, 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        m_firer.Weapon.Locks.RemoveAll();
+        CEntity& enemy = Enemy(0, D3DXVECTOR3(c.Distance, 0.0f, 0.0f));
+        enemy.CentreInView = c.InView;
+        ASSERT_EQ(m_firer.Weapon.AddLock(&enemy), 1);
+        m_firer.Weapon.PruneLocks(m_firer.Position, c.OnScreenFlag);
+        EXPECT_EQ(m_firer.Weapon.GetLockCount(), c.Kept ? 1 : 0) << c.Distance << " " << c.InView;
+    }
+
+    CEntity& dying = Enemy(1, D3DXVECTOR3(500.0f, 0.0f, 0.0f));
+    CEntity& alive = Enemy(2, D3DXVECTOR3(600.0f, 0.0f, 0.0f));
+    m_firer.Weapon.Locks.RemoveAll();
+    m_firer.Weapon.AddLock(&dying);
+    m_firer.Weapon.AddLock(&alive);
+    dying.LifeState = kDying;
+    m_firer.Update(); // a craft prunes its homing weapon with the on-screen flag clear
+    ASSERT_EQ(m_firer.Weapon.GetLockCount(), 1);
+    EXPECT_EQ(m_firer.Weapon.Locks.GetAt(0)->Craft, &alive);
+
+    m_firer.Weapon.ForgetCraft(&alive);
+    EXPECT_EQ(m_firer.Weapon.GetLockCount(), 0);
+}
+
+TEST_F(HomingTest, SharesFollowTheBearingOrder)
+{
+    struct Case
+    {
+        int Barrels;
+        int Locks;
+        std::vector<int> ShotsPerEnemy; // by enemy index
+    };
+    // Enemy 1, on the -x side, has the larger key: it comes first although it was locked second.
+    const Case cases[] = {{4, 1, {4}}, {4, 2, {2, 2}}, {5, 2, {2, 3}}};
+    for (const Case& c : cases)
+    {
+        CPointerList<CShot> shots(20);
+        m_firer.Weapon.SetNumBarrels(c.Barrels);
+        m_firer.Weapon.ReloadCounter = 0;
+        CEntity* enemies[] = {&Enemy(0, D3DXVECTOR3(300.0f, 0.0f, -500.0f)),
+                              &Enemy(1, D3DXVECTOR3(-300.0f, 0.0f, -500.0f))};
+        for (int i = 0; i < c.Locks; ++i)
+            ASSERT_EQ(m_firer.Weapon.AddLock(enemies[i]), 1);
+        EXPECT_EQ(m_firer.Weapon.GetLockCount(), c.Locks); // five barrels hold two locks as well
+        m_firer.Weapon.FireHLW(shots, &m_firer);
+        ASSERT_EQ(shots.GetCount(), c.Barrels);
+        std::vector<int> perEnemy(c.Locks, 0);
+        for (int i = 0; CShot* shot = shots.GetAt(i); ++i)
+        {
+            for (int e = 0; e < c.Locks; ++e)
+                perEnemy[e] += shot->Target == enemies[e];
+            EXPECT_EQ(shot->Type, kWeaponHomingLock);
+            EXPECT_EQ(shot->Velocity, D3DXVECTOR3(0.0f, 0.0f, 0.0f)); // they ramp up in flight
+            EXPECT_EQ(shot->Damage, 200);
+        }
+        EXPECT_EQ(perEnemy, c.ShotsPerEnemy) << c.Barrels << " barrels";
+        EXPECT_EQ(m_firer.Weapon.GetLockCount(), 0);
+        EXPECT_EQ(m_firer.Weapon.ReloadCounter, 120);
+        EXPECT_EQ(m_firer.Weapon.FlashAlphas[0], 255);
+        EXPECT_EQ(m_firer.Weapon.FlashAlphas[1], 255);
+        EXPECT_EQ(m_firer.Weapon.FlashSize, 24.0f);
+    }
+}
+
+TEST_F(HomingTest, MissilesLeaveInPairsAboveAndBelowTheTail)
+{
+    CPointerList<CShot> shots(20);
+    m_firer.Weapon.AddLock(&Enemy(0, D3DXVECTOR3(0.0f, 0.0f, -500.0f)));
+    m_firer.Weapon.FireHLW(shots, &m_firer);
+    ASSERT_EQ(shots.GetCount(), 4);
+    for (int k = 0; k < 4; ++k)
+    {
+        const CShot* shot = shots.GetAt(k);
+        EXPECT_TRUE(Near(shot->Position, D3DXVECTOR3(0.0f, k % 2 == 0 ? 5.0f : -5.0f, 10.0f))) << k;
+        // Square to the side of the firer (+x for heading -z), fanned about the forward axis.
+        EXPECT_NEAR(shot->Direction.z, 0.0f, 1e-5f) << k;
+        const float pair = static_cast<float>(k / 2);
+        const float angle = (pair + 0.5f) * 3.1415927f / 2.0f;
+        EXPECT_NEAR(std::fabs(shot->Direction.y), std::sin(angle), 1e-4f) << k;
+    }
+    EXPECT_NEAR(shots.GetAt(0)->Direction.y, -shots.GetAt(1)->Direction.y, 1e-5f);
+    EXPECT_EQ(SoundsPlayed(), 1);
+
+    // No lock, no volley.
+    m_firer.Weapon.ReloadCounter = 0;
+    m_firer.Weapon.FireHLW(shots, &m_firer);
+    EXPECT_EQ(shots.GetCount(), 4);
+    EXPECT_EQ(m_firer.Weapon.ReloadCounter, 0);
+}
+
+TEST_F(WeaponTest, MuzzleFlashesAreQueuedAsBillboards)
+{
+    CWeapon weapon;
+    weapon.SetNumBarrels(3);
+    weapon.FlashAlphas[0] = 192;
+    weapon.FlashAlphas[2] = 92;
+    weapon.FlashAlphas[3] = 200; // beyond the barrel count
+    weapon.FlashColor[0] = 1.0f;
+    weapon.FlashColor[1] = 0.5f;
+    weapon.FlashColor[2] = 0.0f;
+    weapon.FlashSize = 20.0f;
+    weapon.MuzzlePositions[2] = D3DXVECTOR3(1.0f, 2.0f, 3.0f);
+    ASSERT_EQ(weapon.RenderMuzzleFlashes(), 0);
+    ASSERT_EQ(Billboard.GetCount(), 2);
+    EXPECT_EQ(Billboard.GetEntry(0).Color, 0xC0FF7F00u);
+    EXPECT_EQ(Billboard.GetEntry(1).TextureId, 501);
+    EXPECT_EQ(Billboard.GetEntry(1).Position, D3DXVECTOR3(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(Billboard.GetEntry(1).Size, D3DXVECTOR3(20.0f, 20.0f, 20.0f));
+
+    Billboard.ResetAllEntries(1);
+    weapon.SetType(kWeaponHomingLock);
+    ASSERT_EQ(weapon.RenderMuzzleFlashes(), 0);
+    ASSERT_EQ(Billboard.GetCount(), 2);
+    EXPECT_EQ(Billboard.GetEntry(0).TextureId, 500);
+    EXPECT_EQ(Billboard.GetEntry(0).Color, 0xC0FFFFFFu);
+    EXPECT_EQ(Billboard.GetEntry(0).Orientation.w, 1.0f);
+}
+
+TEST(RotationArc, TurnsOneUnitVectorOntoAnother)
+{
+    struct Case
+    {
+        D3DXVECTOR3 From;
+        D3DXVECTOR3 To;
+    };
+    const Case cases[] = {
+        {{0.0f, 0.0f, -1.0f}, {1.0f, 0.0f, 0.0f}},
+        {{0.0f, 0.0f, -1.0f}, {0.0f, 0.6f, 0.8f}},
+        {{0.6f, 0.0f, 0.8f}, {0.0f, 1.0f, 0.0f}},
+    };
+    for (const Case& c : cases)
+    {
+        D3DXQUATERNION q;
+        RotationArc(&q, &c.From, &c.To);
+        D3DXMATRIX m;
+        D3DXMatrixRotationQuaternion(&m, &q);
+        D3DXVECTOR3 turned;
+        D3DXVec3TransformCoord(&turned, &c.From, &m);
+        EXPECT_TRUE(Near(turned, c.To, 1e-5f));
+    }
+    D3DXQUATERNION q;
+    const D3DXVECTOR3 ahead(0.0f, 0.0f, -1.0f);
+    RotationArc(&q, &ahead, &ahead);
+    EXPECT_EQ(q.w, 1.0f);
+    EXPECT_EQ(q.x, 0.0f);
+    const D3DXVECTOR3 back(0.0f, 0.0f, 1.0f);
+    RotationArc(&q, &ahead, &back);
+    EXPECT_EQ(q.w, 0.5f);
+    EXPECT_EQ(q.x * q.x + q.y * q.y + q.z * q.z, 0.0f);
+
+    // A dot product rounded just below -1 gives no NaN.
+    const D3DXVECTOR3 nearlyBack(1e-4f, 0.0f, 1.0f);
+    D3DXVECTOR3 unit;
+    D3DXVec3Normalize(&unit, &nearlyBack);
+    const D3DXVECTOR3 scaled = ahead * 1.0000001f;
+    RotationArc(&q, &scaled, &unit);
+    EXPECT_FALSE(std::isnan(q.w));
+    EXPECT_FALSE(std::isnan(q.x));
+}
+} // namespace
