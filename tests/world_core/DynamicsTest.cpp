@@ -1,7 +1,8 @@
 #include "WorldFixture.h"
 
 #include "graphics/TextureManager.h"
-#include "tests/graphics/ContentFolder.h"
+#include "shell/AppState.h"
+#include "tests/harness/ContentInstall.h"
 #include "world/Exhaust.h"
 
 namespace
@@ -12,7 +13,7 @@ protected:
     void SetUp() override
     {
         WorldTest::SetUp();
-        UseTinyContent();
+        AppState::InstallFolder = m_install.Folder();
         CreateDevice();
     }
     void TearDown() override
@@ -20,6 +21,9 @@ protected:
         TextureManager.ReleaseAll();
         WorldTest::TearDown();
     }
+
+    // The tiny content, linked into a folder of the test's own.
+    harness::CContentInstall m_install{BRAKMOOR_TINY_CONTENT_DIR};
 };
 
 TEST_F(DynamicsTest, TheWorldTexturesLoadAndUnload)

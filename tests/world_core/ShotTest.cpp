@@ -1,5 +1,7 @@
 #include "WorldFixture.h"
 
+#include "world/Trail.h"
+
 #include <cmath>
 
 namespace
@@ -166,5 +168,77 @@ TEST_F(ShotTest, AMissileThatPassesItsTargetFades)
         EXPECT_EQ(missile.State, c.After) << c.TargetPosition.z << " " << c.LastBearing;
         EXPECT_EQ(missile.Target == nullptr, c.After == kShotFading);
     }
+}
+} // namespace
+
+namespace
+{
+using ShotTrailTest = WorldTest;
+
+TEST_F(ShotTrailTest, NoSegmentBeforeTheFirstMove)
+{
+    CTrailList trails(10);
+    CShot shot;
+    Arm(shot, kWeaponBeam);
+    shot.CreateNewTrailSegment(trails);
+    EXPECT_EQ(trails.GetSegments().GetCount(), 0);
+    EXPECT_EQ(Traces("CShot::CreateNewTrailSegment"),
+              (std::vector<std::string>{"Entering CShot::CreateNewTrailSegment!",
+                                        "Initial Position - Leaving CreateNewTrailSegment!"}));
+}
+
+TEST_F(ShotTrailTest, EachMoveLeavesASegmentFromTheLastCrossSection)
+{
+    struct Case
+    {
+        WeaponType Type;
+        int FadeStep;
+        float Width;
+    };
+    for (const Case c : {Case{0, 100, 2.0f}, Case{3, 75, 1.0f}, Case{4, 5, 2.0f}, Case{6, 100, 2.0f}})
+    {
+        CTrailList trails(10);
+        CShot shot;
+        Arm(shot, c.Type);
+        shot.Speed = 10.0f; // a homing shot moves 4 on its first update
+        shot.Color1 = D3DCOLORVALUE{1.0f, 0.5f, 0.0f, 1.0f};
+        shot.Color2 = D3DCOLORVALUE{0.25f, 1.0f, 1.0f, 1.0f};
+        shot.Update();
+        shot.CreateNewTrailSegment(trails);
+        shot.Update();
+        shot.CreateNewTrailSegment(trails);
+
+        CPointerList<CTrail>& segments = trails.GetSegments();
+        ASSERT_EQ(segments.GetCount(), 2) << c.Type;
+        const CTrail& first = *segments.GetAt(0);
+        const CTrail& second = *segments.GetAt(1);
+        EXPECT_EQ(first.FadeStep, c.FadeStep) << c.Type;
+        EXPECT_EQ(first.Alpha, 255);
+        EXPECT_EQ(first.First, 1);
+        EXPECT_EQ(second.First, 0);
+        EXPECT_EQ(first.Color1, 0xFFFF7F00u);
+        EXPECT_EQ(first.Color2, 0xFF3FFFFFu);
+        // The first segment runs from the muzzle (the origin) to the position after the first move.
+        EXPECT_TRUE(Near(first.Points[CTrail::PreviousCentre], D3DXVECTOR3(0.0f, 0.0f, 0.0f))) << c.Type;
+        EXPECT_TRUE(Near(first.Points[CTrail::CurrentCentre], first.Position));
+        EXPECT_TRUE(Near(first.Points[CTrail::PreviousPlusA1], D3DXVECTOR3(c.Width, 0.0f, 0.0f))) << c.Type;
+        EXPECT_TRUE(Near(first.Points[CTrail::PreviousMinusA2], D3DXVECTOR3(0.0f, c.Width, 0.0f))) << c.Type;
+        EXPECT_TRUE(Near(second.Points[CTrail::PreviousCentre], first.Position)); // the chain is unbroken
+        EXPECT_TRUE(Near(second.Points[CTrail::CurrentCentre], shot.Position));
+        EXPECT_FLOAT_EQ(second.Length, std::fabs(shot.Position.z - first.Position.z));
+    }
+}
+
+TEST_F(ShotTrailTest, ASegmentTheFullListRefusesIsDropped)
+{
+    CTrailList trails(0);
+    CShot shot;
+    Arm(shot, kWeaponBeam);
+    shot.Update();
+    shot.CreateNewTrailSegment(
+        trails); // the refused segment is deleted (the sanitizer build would see a leak)
+    EXPECT_EQ(trails.GetSegments().GetCount(), 0);
+    EXPECT_EQ(shot.FirstSegment, 0);
+    EXPECT_EQ(Traces("CShot::CreateNewTrailSegment").back(), "Leaving CShot::CreateNewTrailSegment!");
 }
 } // namespace
