@@ -1,0 +1,99 @@
+#include "tests/world_craft/WorldFixture.h"
+
+#include "tests/graphics/ContentFolder.h"
+
+#include "audio/AudioSFX.h"
+#include "graphics/TextureManager.h"
+#include "platform/dmusic/testing.h"
+#include "platform/win32/testing.h"
+#include "shell/AppState.h"
+#include "shell/GameState.h"
+#include "world/CraftClasses.h"
+#include "world/Player.h"
+
+#include <cmath>
+
+void WorldTest::SetUp()
+{
+    GraphicsTest::SetUp();
+    UseTinyContent();
+    GameState::EyeCatch = 0;
+    AppState::TraceOn = 1;
+    AppState::TraceLevel = 1000;
+    AppState::TraceDepth = 0;
+    ForgetTraces();
+}
+
+void WorldTest::TearDown()
+{
+    UnloadDockingPointDynamics();
+    UnloadJyinArtilleryDynamics();
+    UnloadJyinPointyDynamics();
+    UnloadJyinScoutDynamics();
+    UnloadMSFighterDynamics();
+    UnloadZeziZirevStrikerDynamics();
+    UnloadPlayerDynamics();
+    TextureManager.ReleaseAll();
+    AppState::TraceOn = 0;
+    AppState::TraceDepth = 0;
+    GameState::EyeCatch = 0;
+    GraphicsTest::TearDown();
+}
+
+std::vector<std::string> WorldTest::Traces(const std::string& name) const
+{
+    const std::string prefix = "*MESSAGE* - " + name + ": ";
+    std::vector<std::string> messages;
+    const std::vector<std::string>& lines = win32test::DebugOutput();
+    for (std::size_t i = m_firstLine; i < lines.size(); ++i)
+    {
+        if (lines[i].rfind(prefix, 0) != 0)
+            continue;
+        std::string message = lines[i].substr(prefix.size());
+        if (!message.empty() && message.back() == '\n')
+            message.pop_back();
+        messages.push_back(message);
+    }
+    return messages;
+}
+
+void WorldTest::ForgetTraces()
+{
+    m_firstLine = win32test::DebugOutput().size();
+}
+
+void WorldSoundTest::SetUp()
+{
+    WorldTest::SetUp();
+    mixer::testing::UseOfflineOutput();
+    dmusic::testing::Reset();
+    ASSERT_EQ(AudioSFX.InitializeAudio(100), S_OK) << ::testing::PrintToString(ReportedErrors());
+}
+
+void WorldSoundTest::TearDown()
+{
+    AudioSFX.ShutdownAudio();
+    mixer::testing::UseDeviceOutput();
+    dmusic::testing::Reset();
+    WorldTest::TearDown();
+}
+
+std::vector<int> WorldSoundTest::PlayedEffects() const
+{
+    std::vector<int> ids;
+    for (const dmusic::testing::PlayRecord& play : dmusic::testing::GetJournal().plays)
+        for (SfxId id = 0; id < kSfxCount; ++id)
+            if (play.segment == AudioSFX.GetEffect(id))
+                ids.push_back(id);
+    return ids;
+}
+
+::testing::AssertionResult Near(const D3DXVECTOR3& actual, const D3DXVECTOR3& expected, float tolerance)
+{
+    if (std::fabs(actual.x - expected.x) <= tolerance && std::fabs(actual.y - expected.y) <= tolerance &&
+        std::fabs(actual.z - expected.z) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") instead of (" << expected.x
+           << ", " << expected.y << ", " << expected.z << ")";
+}
