@@ -250,6 +250,12 @@ HRESULT InitDirect3DDevice(HWND window, int width, int height, int windowed)
         D3DState::Direct3D = Direct3DCreate8(D3D_SDK_VERSION);
     if (!D3DState::Direct3D)
         return Fail("Create IDirect3D8 Object Failed!", E_FAIL);
+    // A device made again replaces the old one: its back buffer goes first, as at shut-down.
+    if (D3DState::BackBuffer)
+    {
+        D3DState::BackBuffer->Release();
+        D3DState::BackBuffer = nullptr;
+    }
     if (D3DState::Device)
     {
         D3DState::Device->Release();

@@ -357,6 +357,14 @@ TEST_F(DeviceTest, ShutdownReleasesEverythingAndCanRunWithNothingMade)
     EXPECT_FALSE(CallsNamed("SetIndices").empty());
 }
 
+TEST_F(DeviceTest, MakingTheDeviceAgainReleasesTheOldOneWithItsBackBuffer)
+{
+    CreateDevice();
+    CreateDevice();
+    ShutdownD3D();
+    EXPECT_EQ(LiveObjectReport(), "");
+}
+
 TEST_F(DeviceTest, ViewportCoversTheScreen)
 {
     EXPECT_EQ(CreateViewport(), E_FAIL);
