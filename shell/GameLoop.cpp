@@ -6,10 +6,10 @@
 #include "graphics/FastFont.h"
 #include "graphics/RenderStates.h"
 #include "input/MyDInput.h"
+#include "screens/SubMenu.h"
 #include "shell/AppState.h"
 #include "shell/Archive.h"
 #include "shell/Game.h"
-#include "shell/GameLayers.h"
 #include "shell/GameState.h"
 #include "shell/Guard.h"
 #include "shell/Screen.h"
@@ -71,13 +71,11 @@ HRESULT ShowLoadingMessage()
 
 // Puts the overlay menu back on its first item, active, and says whether it is over the
 // configuration screen; done whenever it opens or closes.
-void ResetOverlayMenu(CScreen* menu)
+void ResetOverlayMenu()
 {
-    if (menu)
-        menu->Selection = 0;
-    const int fromConfig = GameState::CurrentScreenId == SCREEN_CONFIG ? 1 : 0;
-    if (const auto& setFlags = Layers().SetOverlayMenuFlags)
-        setFlags(1, fromConfig);
+    SubMenu.Selection = 0;
+    SubMenu.Active = 1;
+    SubMenu.FromConfig = GameState::CurrentScreenId == SCREEN_CONFIG ? 1 : 0;
 }
 
 // Waits, spinning on the performance counter, until a 60th of a second has passed since the last frame.
@@ -101,7 +99,6 @@ void PaceFrame()
 HRESULT GameInitBody()
 {
     TraceMessage("Entering GameInit!", "GameInit", 1);
-    GameLayers& layers = Layers();
     HRESULT result = InitDirect3DDevice(AppState::MainWindow, kScreenWidth, kScreenHeight, 0);
     if (FAILED(result))
     {
@@ -115,12 +112,11 @@ HRESULT GameInitBody()
         std::function<HRESULT()> call;
         const char* failure;
     };
-    CScreen* menu = CallLayer<CScreen*>(layers.OverlayMenu, nullptr);
     const Step steps[] = {
         {[] { return MyDInput.Initialize(); }, "Initialize DirectInput Failed!"},
         {[] { return Audio.InitAudioBGM(); }, "Initialize BGM Audio Failed!"},
         {[] { return AudioSFX.InitializeAudio(100); }, "Initialize SFX Audio Failed!"},
-        {[&] { return menu ? menu->LoadScreen() : S_OK; }, "Load SubMenu Screen Failed!"},
+        {[] { return SubMenu.LoadScreen(); }, "Load SubMenu Screen Failed!"},
         {[] { return GameState::CurrentScreen ? GameState::CurrentScreen->LoadScreen() : E_FAIL; },
          "Load Initial Screen Failed!"},
         {GameLoadDynamics, "Load Dynamic Elements Failed!"},
@@ -198,7 +194,6 @@ HRESULT GameLogicBody()
 HRESULT RunGameFrameBody()
 {
     TraceMessage("Entering RunGameFrame!", "RunGameFrame", 1);
-    GameLayers& layers = Layers();
     if (!GameState::Paused && Audio.IsPaused())
     {
         const HRESULT result = Checked(Audio.PauseAudioBGM(), "UnPause Audio BGM Failed!", "RunGameFrame");
@@ -209,7 +204,6 @@ HRESULT RunGameFrameBody()
         AudioSFX.TogglePause();
     MyDInput.Update();
 
-    CScreen* menu = CallLayer<CScreen*>(layers.OverlayMenu, nullptr);
     CScreen* screen = GameState::CurrentScreen;
     const int id = GameState::CurrentScreenId;
     const DWORD now = GetTickCount();
@@ -217,10 +211,10 @@ HRESULT RunGameFrameBody()
         (id == SCREEN_CONFIG || id == SCREEN_MISSION) && !GameState::EyeCatch &&
         TickIsPast(now, GameState::EscapeTime))
     {
-        if (CallLayer(layers.OverlayMenuPage, 0) == 0)
+        if (SubMenu.Page == CSubMenu::OptionsPage)
         {
             GameState::OverlayMenuShown = !GameState::OverlayMenuShown;
-            ResetOverlayMenu(menu);
+            ResetOverlayMenu();
             if (id == SCREEN_MISSION)
                 SetPauseState(GameState::OverlayMenuShown);
             if (!MyDInput.Joystick.IsPresent())
@@ -233,18 +227,18 @@ HRESULT RunGameFrameBody()
 
     if (GameState::OverlayMenuShown)
     {
-        if (!CallLayer(layers.OverlayMenuActive, 1))
+        if (!SubMenu.Active)
         {
             // The menu closed itself; the game stays paused until its resume item lifts it.
             GameState::OverlayMenuShown = 0;
-            ResetOverlayMenu(menu);
+            ResetOverlayMenu();
             if (screen)
                 screen->InputTime = now + kEscapeLockout;
             GameState::EscapeTime = now + kEscapeLockout;
         }
-        else if (menu)
+        else
         {
-            const HRESULT result = Checked(menu->RunScreen(), "Run SubMenu Screen Failed!", "RunGameFrame");
+            const HRESULT result = Checked(SubMenu.RunScreen(), "Run SubMenu Screen Failed!", "RunGameFrame");
             if (FAILED(result))
                 return result;
         }
@@ -262,7 +256,6 @@ HRESULT RunGameFrameBody()
 HRESULT RenderGameFrameBody()
 {
     TraceMessage("Entering RenderGameFrame!", "RenderGameFrame", 1);
-    GameLayers& layers = Layers();
     const D3DMATRIX identity = {{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};
     D3DState::Device->SetTransform(D3DTS_WORLD, &identity);
     D3DState::Device->BeginScene();
@@ -300,13 +293,10 @@ HRESULT RenderGameFrameBody()
     }
     if (GameState::OverlayMenuShown)
     {
-        if (CScreen* menu = CallLayer<CScreen*>(layers.OverlayMenu, nullptr))
-        {
-            const HRESULT result =
-                Checked(menu->RenderScreen(), "Render SubMenu Screen Failed!", "RenderGameFrame");
-            if (FAILED(result))
-                return result;
-        }
+        const HRESULT result =
+            Checked(SubMenu.RenderScreen(), "Render SubMenu Screen Failed!", "RenderGameFrame");
+        if (FAILED(result))
+            return result;
     }
     D3DState::Device->EndScene();
     const HRESULT result =

@@ -4,8 +4,8 @@
 #include "graphics/RenderStates.h"
 #include "graphics/TextureManager.h"
 #include "input/MyDInput.h"
+#include "screens/SubMenu.h"
 #include "shell/Game.h"
-#include "shell/GameLayers.h"
 #include "shell/GameState.h"
 #include "shell/Guard.h"
 #include "shell/Screen.h"
@@ -75,7 +75,6 @@ HRESULT LoadDynamics()
         ReportError("No D3D Device!", "GameLoadDynamics");
         return E_FAIL;
     }
-    GameLayers& layers = Layers();
     HRESULT result = ResetD3DOptions();
     if (Failed(result, "Reset D3D Options Failed!", "GameLoadDynamics"))
         return result;
@@ -85,12 +84,9 @@ HRESULT LoadDynamics()
     result = CFastFont::LoadDynamics();
     if (Failed(result, "Create Fast Font Failed!", "GameLoadDynamics"))
         return result;
-    if (CScreen* menu = CallLayer<CScreen*>(layers.OverlayMenu, nullptr))
-    {
-        result = menu->LoadDynamics();
-        if (Failed(result, "Load SubMenu Screen Dynamics Failed!", "GameLoadDynamics"))
-            return result;
-    }
+    result = SubMenu.LoadDynamics();
+    if (Failed(result, "Load SubMenu Screen Dynamics Failed!", "GameLoadDynamics"))
+        return result;
     if (GameState::CurrentScreen)
     {
         result = GameState::CurrentScreen->LoadDynamics();
@@ -104,18 +100,14 @@ HRESULT LoadDynamics()
 HRESULT UnloadDynamics()
 {
     TraceMessage("Entering GameUnloadDynamics!", "GameUnloadDynamics", 1);
-    GameLayers& layers = Layers();
     HRESULT result = TextureManager.SetTexture(1000); // no texture on stage 0
     if (Failed(result, "Set No Texture Failed!", "GameUnloadDynamics"))
         return result;
     MyDInput.UnloadDynamics();
     CFastFont::UnloadDynamics();
-    if (CScreen* menu = CallLayer<CScreen*>(layers.OverlayMenu, nullptr))
-    {
-        result = menu->UnloadDynamics();
-        if (Failed(result, "Unload SubMenu Screen Dynamics Failed!", "GameUnloadDynamics"))
-            return result;
-    }
+    result = SubMenu.UnloadDynamics();
+    if (Failed(result, "Unload SubMenu Screen Dynamics Failed!", "GameUnloadDynamics"))
+        return result;
     if (GameState::CurrentScreen)
     {
         result = GameState::CurrentScreen->UnloadDynamics();

@@ -10,8 +10,14 @@ namespace
 {
 using SteadyClock = std::chrono::steady_clock;
 
-// Captured while the program starts, so the tick count counts from process start.
-const SteadyClock::time_point g_processStart = SteadyClock::now();
+// The moment the tick count counts from: the first time anything asks, which is while the program
+// starts (the eager read below), or earlier when another file's start-up code reads the tick count.
+SteadyClock::time_point ProcessStart()
+{
+    static const SteadyClock::time_point start = SteadyClock::now();
+    return start;
+}
+[[maybe_unused]] const SteadyClock::time_point g_processStart = ProcessStart();
 
 class CSystemClock : public win32::IClock
 {
@@ -19,7 +25,7 @@ public:
     DWORD TickCount() override
     {
         const auto elapsed =
-            std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - g_processStart);
+            std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - ProcessStart());
         return static_cast<DWORD>(static_cast<std::uint64_t>(elapsed.count()));
     }
     LONGLONG Counter() override

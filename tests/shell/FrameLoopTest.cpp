@@ -6,6 +6,7 @@
 #include "graphics/Device.h"
 #include "input/MyDInput.h"
 #include "platform/dshow/testing.h"
+#include "screens/SubMenu.h"
 #include "shell/AppState.h"
 #include "shell/Game.h"
 #include "shell/GameState.h"
@@ -145,14 +146,17 @@ TEST_F(FrameLoopTest, EscapeOpensTheMenuOnlyOverConfigurationAndMission)
         GameState::OverlayMenuShown = 0;
         GameState::EyeCatch = c.eyeCatch;
         GameState::EscapeTime = 0;
-        m_input->SetKey(1, true); // ESC
+        m_input->SetKey(1, true);  // ESC
+        SubMenu.ItemColors[0] = 0; // the menu's input pass colours its items
         const DWORD now = GetTickCount();
         RunFrames(1);
         EXPECT_EQ(GameState::OverlayMenuShown, c.opens ? 1 : 0);
-        EXPECT_EQ(m_log.Count("menu.RunScreen"), c.opens ? 1 : 0);
+        EXPECT_EQ(SubMenu.ItemColors[0] != 0, c.opens) << "the menu runs instead of the screen";
         if (c.opens)
         {
-            EXPECT_EQ(m_menuFromConfig, c.screen == SCREEN_CONFIG ? 1 : 0);
+            EXPECT_EQ(m_log.Count(c.screen == SCREEN_MISSION ? "mission.RunScreen" : "config.RunScreen"), 0);
+            EXPECT_EQ(SubMenu.Active, 1);
+            EXPECT_EQ(SubMenu.FromConfig, c.screen == SCREEN_CONFIG ? 1 : 0);
             EXPECT_EQ(GameState::CurrentScreen->InputTime, now + 250);
             EXPECT_EQ(GameState::Paused, c.screen == SCREEN_MISSION ? 1 : 0);
         }
@@ -177,7 +181,7 @@ TEST_F(FrameLoopTest, HeldEscapeTogglesEveryQuarterSecondAndOtherPagesOnlyRestar
     EXPECT_THAT(shown, ElementsAre(1, 1, 1, 0, 0, 0, 1, 1));
     EXPECT_EQ(GameState::Paused, 1);
 
-    m_menuPage = 2;
+    SubMenu.Page = CSubMenu::ControlsPage;
     GameState::EscapeTime = 0;
     RunFrames(1);
     EXPECT_EQ(GameState::OverlayMenuShown, 1);
@@ -189,12 +193,12 @@ TEST_F(FrameLoopTest, MenuThatClosedItselfHandsBackToTheScreenStillPaused)
     StartOn(SCREEN_MISSION);
     GameState::OverlayMenuShown = 1;
     GameState::Paused = 1;
-    m_menuActive = 0;
-    m_menu->Selection = 3;
+    SubMenu.Active = 0;
+    SubMenu.Selection = 3;
     RunFrames(1);
     EXPECT_EQ(GameState::OverlayMenuShown, 0);
-    EXPECT_EQ(m_menuActive, 1);
-    EXPECT_EQ(m_menu->Selection, 0);
+    EXPECT_EQ(SubMenu.Active, 1);
+    EXPECT_EQ(SubMenu.Selection, 0);
     EXPECT_EQ(GameState::Paused, 1);
     EXPECT_EQ(GameState::EscapeTime, GetTickCount() + 250);
     EXPECT_EQ(m_log.Count("mission.RunScreen"), 0) << "the screen runs again from the next frame";
@@ -274,22 +278,23 @@ TEST_F(FrameLoopTest, DeviceThatCanBeResetReloadsEveryDynamicResource)
         d3dtest::ClearLog();
         d3dtest::ScriptCooperativeLevel({D3DERR_DEVICENOTRESET});
         const std::string name = screen == SCREEN_MISSION ? "mission" : "splash";
-        // Paused first; the cursor goes before the menu's and screen's resources and comes back first.
+        // Paused first; the cursor and the overlay menu's panel go before the screen's resources
+        // and come back before them.
         bool pausedAtUnload = false;
-        bool cursorAtUnload = true;
-        bool cursorAtLoad = false;
-        m_log.actions["menu.UnloadDynamics"] = [&]
+        bool heldAtUnload = true;
+        bool heldAtLoad = false;
+        m_log.actions[name + ".UnloadDynamics"] = [&]
         {
             pausedAtUnload = Audio.IsPaused() && AudioSFX.IsPaused();
-            cursorAtUnload = MyDInput.CursorSprite != nullptr;
+            heldAtUnload = MyDInput.CursorSprite != nullptr || SubMenu.Sprite != nullptr;
         };
-        m_log.actions["menu.LoadDynamics"] = [&] { cursorAtLoad = MyDInput.CursorSprite != nullptr; };
+        m_log.actions[name + ".LoadDynamics"] = [&]
+        { heldAtLoad = MyDInput.CursorSprite != nullptr && SubMenu.Sprite != nullptr; };
         ASSERT_EQ(ValidateDevice(), S_OK);
-        EXPECT_THAT(m_log.calls, ElementsAre("menu.UnloadDynamics", name + ".UnloadDynamics",
-                                             "menu.LoadDynamics", name + ".LoadDynamics"));
+        EXPECT_THAT(m_log.calls, ElementsAre(name + ".UnloadDynamics", name + ".LoadDynamics"));
         EXPECT_TRUE(pausedAtUnload);
-        EXPECT_FALSE(cursorAtUnload);
-        EXPECT_TRUE(cursorAtLoad);
+        EXPECT_FALSE(heldAtUnload);
+        EXPECT_TRUE(heldAtLoad);
         // Resumed at once outside the mission.
         EXPECT_EQ(Audio.IsPaused(), screen == SCREEN_MISSION);
         EXPECT_EQ(AudioSFX.IsPaused(), screen == SCREEN_MISSION);
@@ -358,12 +363,9 @@ TEST_F(FrameLoopTest, FailingFrameStepsAreReportedWithTheirMessages)
         {"DrawPrimitiveUP", true, SCREEN_MISSION,
          "*ERROR* - RenderGameFrame: Output Pause Message Failed!\n"},
         {"DrawPrimitiveUP", true, SCREEN_SPLASH, "*ERROR* - RenderGameFrame: Darken Screen Failed!\n"},
-        {"menu.RenderScreen", false, SCREEN_SPLASH,
-         "*ERROR* - RenderGameFrame: Render SubMenu Screen Failed!\n"},
         {"Present", true, SCREEN_SPLASH,
          "*ERROR* - RenderGameFrame: Present Back Buffer to Screen Failed!\n"},
         {"splash.RunScreen", false, SCREEN_SPLASH, "*ERROR* - RunGameFrame: Run Screen Failed!\n"},
-        {"menu.RunScreen", false, SCREEN_SPLASH, "*ERROR* - RunGameFrame: Run SubMenu Screen Failed!\n"},
     };
     for (const Case& c : cases)
     {
@@ -372,7 +374,6 @@ TEST_F(FrameLoopTest, FailingFrameStepsAreReportedWithTheirMessages)
         d3dtest::ClearFailures();
         GameState::Paused = 1;
         GameState::FadeLevel = 100;
-        GameState::OverlayMenuShown = std::string(c.failing).starts_with("menu") ? 1 : 0;
         m_log.failures.clear();
         if (c.onDevice)
             d3dtest::FailCall(c.failing, E_OUTOFMEMORY);
@@ -381,6 +382,17 @@ TEST_F(FrameLoopTest, FailingFrameStepsAreReportedWithTheirMessages)
         EXPECT_EQ(GameLogic(), E_OUTOFMEMORY);
         EXPECT_THAT(DebuggerLines(), Contains(c.line));
     }
+}
+
+TEST_F(FrameLoopTest, OverlayMenuThatCannotDrawFailsTheFrame)
+{
+    StartOn(SCREEN_MISSION);
+    ResetSubMenu();
+    GameState::OverlayMenuShown = 1; // shown without its panel loaded
+    EXPECT_EQ(GameLogic(), E_FAIL);
+    EXPECT_THAT(DebuggerLines(), ElementsAre("*ERROR* - CSubMenu::RenderScreen: No Resources For Render!\n",
+                                             "*ERROR* - RenderGameFrame: Render SubMenu Screen Failed!\n",
+                                             "*ERROR* - GameLogic: RenderGameFrame Failed!\n"));
 }
 
 TEST_F(FrameLoopTest, ExceptionShutsTheGameDownOnceAndFails)

@@ -3,10 +3,12 @@
 #include "audio/Audio.h"
 #include "audio/AudioSFX.h"
 #include "graphics/Device.h"
+#include "graphics/TextureManager.h"
 #include "input/MyDInput.h"
 #include "platform/com/testing.h"
 #include "platform/dmusic/testing.h"
 #include "platform/dshow/testing.h"
+#include "screens/SubMenu.h"
 #include "shell/AppState.h"
 #include "shell/Game.h"
 #include "shell/GameState.h"
@@ -21,6 +23,18 @@ namespace
 {
 const char* const kScreenNames[] = {"splash",  "config",  "mission", "presentation",
                                     "results", "credits", "",        "advertisement"};
+} // namespace
+
+void ResetSubMenu()
+{
+    SubMenu.UnloadDynamics();
+    SubMenu.InputTime = 0;
+    SubMenu.Selection = 0;
+    SubMenu.Page = CSubMenu::OptionsPage;
+    SubMenu.FromConfig = 0;
+    SubMenu.SoundBalance = 2;
+    SubMenu.KeyboardShown = 1;
+    SubMenu.Active = 0;
 }
 
 int CallLog::Count(const std::string& call) const
@@ -39,7 +53,7 @@ void GameFixture::SetUp()
         if (IsScreenId(id))
             RegisterScreen(id, [this, id] { return new CTestScreen(m_log, kScreenNames[id]); });
     }
-    m_menu = new CTestScreen(m_log, "menu");
+    ResetSubMenu();
 
     // The tiny content as the installation's archives, for the fonts, the cursor and the sounds.
     harness::LinkArchives(BRAKMOOR_TINY_CONTENT_DIR, InstallFolder());
@@ -48,6 +62,11 @@ void GameFixture::SetUp()
     d3dtest::ResetControls();
     d3dtest::UseBackend(d3dtest::Backend::Recording);
     ASSERT_EQ(InitDirect3DDevice(nullptr, 800, 600, 0), S_OK);
+    // The overlay menu's panel loaded, as the start-up leaves it; stage 0 holds it, as after any
+    // drawing, so the binding the texture manager remembers from an earlier test goes with it and
+    // the first unbind of this test reaches the device.
+    ASSERT_EQ(SubMenu.LoadDynamics(), S_OK);
+    ASSERT_EQ(TextureManager.SetTexture(4), S_OK);
     d3dtest::ClearLog();
 
     // Input and audio over their test backends; the start-up or RunningGameFixture brings them up.
@@ -57,25 +76,13 @@ void GameFixture::SetUp()
     dshow::testing::UseFakeGraph();
     AppState::Instance = win32::ThisModule();
     AppState::MainWindow = reinterpret_cast<HWND>(0x100); // the devices need a window to work with
-
-    m_savedLayers = Layers();
-    GameLayers& layers = Layers();
-    layers.OverlayMenu = [this] { return m_menu; };
-    layers.OverlayMenuPage = [this] { return m_menuPage; };
-    layers.OverlayMenuActive = [this] { return m_menuActive; };
-    layers.SetOverlayMenuFlags = [this](int active, int fromConfig)
-    {
-        m_menuActive = active;
-        m_menuFromConfig = fromConfig;
-    };
 }
 
 void GameFixture::TearDown()
 {
     delete GameState::CurrentScreen;
     GameState::CurrentScreen = nullptr;
-    delete m_menu;
-    Layers() = m_savedLayers;
+    ResetSubMenu();
 
     // Whatever the test left up goes down.
     MyDInput.UnloadDynamics();
@@ -89,6 +96,9 @@ void GameFixture::TearDown()
         Audio.ShutdownAudioBGM();
     if (AudioSFX.GetPerformance())
         AudioSFX.ShutdownAudio();
+    // The effect player keeps its pause across a shut-down; the next test starts unpaused.
+    if (AudioSFX.IsPaused())
+        AudioSFX.TogglePause();
     dshow::testing::UseRealGraph();
     mixer::testing::UseDeviceOutput();
     comtest::Reset();

@@ -9,7 +9,6 @@
 #include "platform/d3d8/testing.h"
 #include "platform/dinput/testing.h"
 #include "platform/win32/testing.h"
-#include "shell/GameLayers.h"
 #include "shell/Screen.h"
 
 #include <functional>
@@ -65,6 +64,9 @@ private:
     std::string m_name;
 };
 
+// The game's overlay menu as the program starts it, its device resources released.
+void ResetSubMenu();
+
 class GameFixture : public ShellFixture
 {
 protected:
@@ -87,10 +89,6 @@ protected:
     CallLog m_log;
     win32test::FakeClock* m_clock = nullptr;
     std::unique_ptr<dinput::testing::ScriptedInput> m_input;
-    int m_menuPage = 0;
-    int m_menuActive = 1;
-    int m_menuFromConfig = -1;
-    CTestScreen* m_menu = nullptr;
     // The texts drawn since the log was last cleared: their lengths, top-left corners and colours.
     struct Print
     {
@@ -100,7 +98,6 @@ protected:
         DWORD color;
     };
     std::vector<Print> Prints() const;
-    GameLayers m_savedLayers;
 };
 
 // The game as its start-up leaves it: input, music and effects up, the title track playing and the

@@ -6,6 +6,7 @@
 #include "graphics/Device.h"
 #include "input/MyDInput.h"
 #include "platform/dmusic/testing.h"
+#include "screens/SubMenu.h"
 #include "shell/AppState.h"
 #include "shell/Archive.h"
 #include "shell/Game.h"
@@ -28,25 +29,33 @@ protected:
     {
         GameFixture::SetUp();
         StartOn(SCREEN_PRESENTATION);
+        ResetSubMenu();
         ShutdownD3D(); // GameInit makes the device
     }
 };
 
 TEST_F(StartShutdownTest, StartUpRunsEveryStepInOrder)
 {
-    // Input, music and effects come up before the menu; the cursor loads after the first screen.
-    std::string upAtMenuLoad;
+    // Input, music, effects and the overlay menu come up before the first screen; the cursor loads
+    // after it, before the screen's dynamics.
+    std::string upAtScreenLoad;
+    bool menuAtScreenLoad = false;
     bool cursorAtScreenLoad = true;
-    bool cursorAtMenuDynamics = false;
-    m_log.actions["menu.LoadScreen"] = [&] { upAtMenuLoad = LayersUp(); };
-    m_log.actions["presentation.LoadScreen"] = [&] { cursorAtScreenLoad = MyDInput.CursorSprite != nullptr; };
-    m_log.actions["menu.LoadDynamics"] = [&] { cursorAtMenuDynamics = MyDInput.CursorSprite != nullptr; };
+    bool cursorAtScreenDynamics = false;
+    m_log.actions["presentation.LoadScreen"] = [&]
+    {
+        upAtScreenLoad = LayersUp();
+        menuAtScreenLoad = SubMenu.Sprite != nullptr;
+        cursorAtScreenLoad = MyDInput.CursorSprite != nullptr;
+    };
+    m_log.actions["presentation.LoadDynamics"] = [&]
+    { cursorAtScreenDynamics = MyDInput.CursorSprite != nullptr; };
     ASSERT_EQ(GameInit(), S_OK);
-    EXPECT_THAT(m_log.calls, ElementsAre("menu.LoadScreen", "presentation.LoadScreen", "menu.LoadDynamics",
-                                         "presentation.LoadDynamics"));
-    EXPECT_EQ(upAtMenuLoad, "input music effects");
+    EXPECT_THAT(m_log.calls, ElementsAre("presentation.LoadScreen", "presentation.LoadDynamics"));
+    EXPECT_EQ(upAtScreenLoad, "input music effects");
+    EXPECT_TRUE(menuAtScreenLoad);
     EXPECT_FALSE(cursorAtScreenLoad);
-    EXPECT_TRUE(cursorAtMenuDynamics);
+    EXPECT_TRUE(cursorAtScreenDynamics);
     EXPECT_EQ(AudioSFX.GetVolume(), 100);
     ASSERT_FALSE(d3dtest::CreateDeviceAttempts().empty());
     const D3DPRESENT_PARAMETERS& parameters = d3dtest::CreateDeviceAttempts().back().parameters;
@@ -61,7 +70,7 @@ TEST_F(StartShutdownTest, StartUpStopsAtTheFirstFailingStep)
     // The music player's start cannot fail: without a graph it only has no music.
     struct Case
     {
-        const char* failing; // a screen call, the device, input or effects
+        const char* failing; // a screen call, the device, input, effects or the menu's panel
         const char* message;
         const char* layersUp; // what is up when the start stops
     };
@@ -69,7 +78,7 @@ TEST_F(StartShutdownTest, StartUpStopsAtTheFirstFailingStep)
         {"CreateDevice", "Device Initialization Failed!", ""},
         {"input", "Initialize DirectInput Failed!", ""},
         {"effects", "Initialize SFX Audio Failed!", "input music"},
-        {"menu.LoadScreen", "Load SubMenu Screen Failed!", "input music effects"},
+        {"panel", "Load SubMenu Screen Failed!", "input music effects"},
         {"presentation.LoadScreen", "Load Initial Screen Failed!", "input music effects"},
         {"presentation.LoadDynamics", "Load Dynamic Elements Failed!", "input music effects"},
     };
@@ -92,6 +101,8 @@ TEST_F(StartShutdownTest, StartUpStopsAtTheFirstFailingStep)
             m_input->FailDirectInputCreate(E_OUTOFMEMORY);
         else if (failing == "effects")
             dmusic::testing::SetFailures({.initAudio = E_FAIL});
+        else if (failing == "panel") // the first texture of the start
+            d3dtest::FailCall({"CreateTexture", E_OUTOFMEMORY, std::nullopt, std::nullopt, 0, 1});
         else
             m_log.failures = {{c.failing, E_OUTOFMEMORY}};
         std::string upAtFailure = "?";
@@ -135,7 +146,7 @@ TEST_F(StartShutdownTest, NoFirstScreenFailsTheStart)
 
 TEST_F(StartShutdownTest, ExceptionDuringStartUpShutsDownAndFails)
 {
-    m_log.throwOn = "menu.LoadScreen";
+    m_log.throwOn = "presentation.LoadScreen";
     EXPECT_EQ(GameInit(), E_FAIL);
     EXPECT_STREQ(GameState::ErrorText, "Game Initialization Error");
     EXPECT_TRUE(GameWasShutDown());

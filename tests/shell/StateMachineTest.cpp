@@ -1,7 +1,9 @@
 #include "GameFixture.h"
 
 #include "graphics/Device.h"
+#include "graphics/FastFont.h"
 #include "input/MyDInput.h"
+#include "screens/SubMenu.h"
 #include "shell/Game.h"
 #include "shell/GameState.h"
 #include "shell/ScreenFactory.h"
@@ -123,12 +125,8 @@ TEST_F(StateMachineTest, DynamicsStopAtTheFirstFailure)
     const Case cases[] = {
         {"SetRenderState", true, true, "*ERROR* - GameLoadDynamics: Reset D3D Options Failed!\n"},
         {"Texture::LockRect", true, true, "*ERROR* - GameLoadDynamics: Create Fast Font Failed!\n"},
-        {"menu.LoadDynamics", false, true,
-         "*ERROR* - GameLoadDynamics: Load SubMenu Screen Dynamics Failed!\n"},
         {"splash.LoadDynamics", false, true, "*ERROR* - GameLoadDynamics: Load Screen Dynamics Failed!\n"},
         {"SetTexture", true, false, "*ERROR* - GameUnloadDynamics: Set No Texture Failed!\n"},
-        {"menu.UnloadDynamics", false, false,
-         "*ERROR* - GameUnloadDynamics: Unload SubMenu Screen Dynamics Failed!\n"},
         {"splash.UnloadDynamics", false, false,
          "*ERROR* - GameUnloadDynamics: Unload Screen Dynamics Failed!\n"},
     };
@@ -149,6 +147,19 @@ TEST_F(StateMachineTest, DynamicsStopAtTheFirstFailure)
             EXPECT_EQ(m_log.calls.back(), c.failing) << "nothing runs after the failing step";
         }
     }
+    d3dtest::ClearFailures();
+
+    // The overlay menu's panel cannot be made (the cursor and fonts are already loaded): the
+    // screen's step does not run.
+    StartOn(SCREEN_SPLASH);
+    ResetSubMenu();
+    ASSERT_EQ(MyDInput.LoadDynamics(), S_OK);
+    ASSERT_EQ(CFastFont::LoadDynamics(), S_OK);
+    d3dtest::FailCall("CreateTexture", E_OUTOFMEMORY);
+    EXPECT_TRUE(FAILED(GameLoadDynamics()));
+    EXPECT_THAT(DebuggerLines(),
+                testing::Contains("*ERROR* - GameLoadDynamics: Load SubMenu Screen Dynamics Failed!\n"));
+    EXPECT_TRUE(m_log.calls.empty());
     d3dtest::ClearFailures();
 
     // The cursor's texture cannot be made: nothing after the input's step runs.

@@ -1,0 +1,38 @@
+// Small pieces the front-end screens share: the keyboard state of the input owner, failure reports,
+// and the menu colours.
+#pragma once
+
+#include "platform/com/com.h"
+#include "platform/d3d8/d3d8types.h"
+
+namespace screens
+{
+// Scan codes the screens read.
+constexpr int kEscapeKey = 1;
+constexpr int kTabKey = 15;
+constexpr int kReturnKey = 28;
+constexpr int kLeftShiftKey = 42;
+constexpr int kRightShiftKey = 54;
+
+// The menu colours: an item as it is, under the cursor, selected; what cannot be used.
+constexpr D3DCOLOR kItemColor = 0xff00ffffu;
+constexpr D3DCOLOR kHoverColor = 0xffffff00u;
+constexpr D3DCOLOR kSelectedColor = 0xffff0000u;
+constexpr D3DCOLOR kUnusableColor = 0xff808080u;
+constexpr D3DCOLOR kOpaqueBlack = 0xff000000u;
+constexpr D3DCOLOR kOpaqueWhite = 0xffffffffu;
+
+// The effects the screens play on the voice path.
+constexpr int kMenuSample = 12;
+
+// The key of scan code is down in the input owner's last keyboard state.
+bool KeyDown(int scanCode);
+// Any of the 256 keys is down.
+bool AnyKeyDown();
+
+// Reports message under name when result failed; answers result.
+HRESULT Checked(HRESULT result, const char* message, const char* name);
+
+// x that centres count characters of the given width on the screen width.
+int CentredX(int count, int charWidth);
+} // namespace screens

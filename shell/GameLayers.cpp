@@ -1,7 +1,0 @@
-#include "shell/GameLayers.h"
-
-GameLayers& Layers()
-{
-    static GameLayers layers;
-    return layers;
-}
