@@ -7,6 +7,7 @@
 #include "platform/win32/crt.h"
 #include "platform/win32/testing.h"
 #include "shell/AppState.h"
+#include "world/Debris.h"
 #include "world/Dust.h"
 #include "world/Junk.h"
 #include "world/Stars.h"
@@ -27,6 +28,8 @@ void SceneryTest::TearDown()
     UnloadStarDynamics();
     UnloadDustDynamics();
     UnloadJunkDynamics();
+    UnloadDebrisDynamics();
+    UnloadBackDebrisDynamics();
     Billboard.ResetAllEntries(1);
     TextureManager.ReleaseAll();
     AppState::TraceOn = 0;
