@@ -4,6 +4,7 @@
 #include "platform/dshow/dshow.h"
 #include "platform/dshow/testing.h"
 #include "tests/audio/SoundFixtures.h"
+#include "tests/harness/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -93,21 +94,19 @@ protected:
         st::UseRealGraph();
         mixer::testing::UseOfflineOutput();
         CoInitialize(nullptr);
-        folder = std::filesystem::temp_directory_path() /
-                 ("brakmoor-dshow-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                  "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder);
+        folder = temp.Path();
         track = (folder / "00000001.tmp").string();
     }
 
     void TearDown() override
     {
-        std::filesystem::remove_all(folder);
         mixer::testing::UseDeviceOutput();
         EXPECT_EQ(com::LiveObjectCount(), 0);
         comtest::Reset();
     }
 
+    // A folder of the test's own, so that runs at the same time never share a file.
+    harness::CTempFolder temp;
     std::filesystem::path folder;
     std::string track;
 };
@@ -226,7 +225,8 @@ TEST(RealGraphOnDevice, PlaysWithoutASoundDeviceUnderTheDummyDriver)
     // time with no hardware behind it.
     st::UseRealGraph();
     CoInitialize(nullptr);
-    const std::string track = (std::filesystem::temp_directory_path() / "brakmoor-dshow-device.tmp").string();
+    const harness::CTempFolder temp;
+    const std::string track = temp / "00000001.tmp";
     ASSERT_TRUE(WriteFile(track, MakeMp3(1.0, 44100, 2)));
     {
         Graph graph;
@@ -365,7 +365,8 @@ TEST_F(FakeGraph, GetStateCanAnswerPositiveIntermediateCodesWithTheState)
 
 TEST_F(FakeGraph, RecordsTheRenderedFileAtRenderAndAtRelease)
 {
-    const std::string path = (std::filesystem::temp_directory_path() / "brakmoor-fake-graph.tmp").string();
+    const harness::CTempFolder temp;
+    const std::string path = temp / "00000001.tmp";
     ASSERT_TRUE(WriteFile(path, {'o', 'n', 'e'}));
     {
         Graph graph;
