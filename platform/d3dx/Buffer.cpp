@@ -1,4 +1,5 @@
 // Interface ids of the library and its memory buffer.
+#include "platform/com/com.h"
 #include "platform/d3dx/d3dx8mesh.h"
 
 #include <new>
@@ -13,43 +14,21 @@ const IID IID_ID3DXPMesh = {0x7b1e0a05, 0x5c4d, 0x4e21, {0x9a, 0x10, 0x3d, 0x58,
 namespace
 {
 
-class CBuffer final : public ID3DXBuffer
+class CBuffer final : public com::CObject<ID3DXBuffer>
 {
 public:
     explicit CBuffer(DWORD size) : bytes_(size, 0) {}
-
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (object == nullptr)
-        {
-            return E_POINTER;
-        }
-        if (iid == IID_IUnknown || iid == IID_ID3DXBuffer)
-        {
-            *object = static_cast<ID3DXBuffer*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++references_; }
-    ULONG Release() override
-    {
-        const ULONG left = --references_;
-        if (left == 0)
-        {
-            delete this;
-        }
-        return left;
-    }
 
     LPVOID GetBufferPointer() override { return bytes_.empty() ? nullptr : bytes_.data(); }
     DWORD GetBufferSize() override { return DWORD(bytes_.size()); }
 
 private:
+    void* Find(REFIID iid) override
+    {
+        return IsEqualGUID(iid, IID_ID3DXBuffer) ? static_cast<ID3DXBuffer*>(this) : CObject::Find(iid);
+    }
+
     std::vector<std::uint8_t> bytes_;
-    ULONG references_ = 1;
 };
 
 } // namespace

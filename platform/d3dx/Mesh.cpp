@@ -1,6 +1,7 @@
 // Mesh objects over device buffers: the vertices live in a vertex buffer, the indices (16-bit) in an
 // index buffer, the attributes on the CPU side. Operations that rework a mesh read the buffers back,
 // work on a CPU copy and write the result into new buffers.
+#include "platform/com/com.h"
 #include "platform/d3dx/d3dx8mesh.h"
 
 #include "platform/d3dx/detail/CollapseRecord.h"
@@ -45,35 +46,9 @@ template <class T> void ReleaseAndClear(T*& p)
 }
 
 // The buffers and attributes every mesh kind keeps, and the base mesh operations over them.
-template <class TInterface> class TMeshObject : public TInterface
+template <class TInterface> class TMeshObject : public com::CObject<TInterface>
 {
 public:
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (object == nullptr)
-        {
-            return E_POINTER;
-        }
-        if (iid == IID_IUnknown || iid == IID_ID3DXBaseMesh || iid == OwnIid())
-        {
-            *object = static_cast<TInterface*>(this);
-            this->AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++references_; }
-    ULONG Release() override
-    {
-        const ULONG left = --references_;
-        if (left == 0)
-        {
-            delete this;
-        }
-        return left;
-    }
-
     HRESULT DrawSubset(DWORD attribute) override
     {
         HRESULT hr = device_->SetVertexShader(fvf_);
@@ -199,7 +174,7 @@ protected:
     {
         device_->AddRef();
     }
-    virtual ~TMeshObject()
+    ~TMeshObject() override
     {
         ReleaseAndClear(vertexBuffer_);
         ReleaseAndClear(indexBuffer_);
@@ -207,6 +182,12 @@ protected:
     }
 
     static const IID& OwnIid();
+    void* Find(REFIID iid) override
+    {
+        if (IsEqualGUID(iid, IID_ID3DXBaseMesh) || IsEqualGUID(iid, OwnIid()))
+            return static_cast<TInterface*>(this);
+        return com::CObject<TInterface>::Find(iid);
+    }
 
     // New buffers for the mesh (room for `faceRoom` faces), replacing the old ones only on success.
     HRESULT Store(const CMeshData& mesh, std::size_t faceRoom)
@@ -281,9 +262,6 @@ protected:
     IDirect3DIndexBuffer8* indexBuffer_ = nullptr;
     std::vector<DWORD> attributes_;
     std::vector<d3dx::CAttributeRange> table_;
-
-private:
-    ULONG references_ = 1;
 };
 
 template <> const IID& TMeshObject<ID3DXMesh>::OwnIid()

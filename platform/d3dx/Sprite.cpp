@@ -1,6 +1,7 @@
 // Screen sprites: each Draw is one pre-transformed quad through DrawPrimitiveUP. Begin notes every
 // device state the sprite is going to change and End puts back exactly those, so the caller's view of
 // the device stays true.
+#include "platform/com/com.h"
 #include "platform/d3dx/d3dx8core.h"
 
 #include <cmath>
@@ -66,36 +67,10 @@ const CStageSetting kStageSettings[] = {
     {1, D3DTSS_ALPHAOP, D3DTOP_DISABLE},
 };
 
-class CSprite final : public ID3DXSprite
+class CSprite final : public com::CObject<ID3DXSprite>
 {
 public:
     explicit CSprite(IDirect3DDevice8* device) : device_(device) { device_->AddRef(); }
-
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (object == nullptr)
-        {
-            return E_POINTER;
-        }
-        if (iid == IID_IUnknown || iid == IID_ID3DXSprite)
-        {
-            *object = static_cast<ID3DXSprite*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++references_; }
-    ULONG Release() override
-    {
-        const ULONG left = --references_;
-        if (left == 0)
-        {
-            delete this;
-        }
-        return left;
-    }
 
     HRESULT GetDevice(IDirect3DDevice8** device) override
     {
@@ -161,6 +136,11 @@ public:
     }
 
 private:
+    void* Find(REFIID iid) override
+    {
+        return IsEqualGUID(iid, IID_ID3DXSprite) ? static_cast<ID3DXSprite*>(this) : CObject::Find(iid);
+    }
+
     ~CSprite() override
     {
         if (begun_)
@@ -349,7 +329,6 @@ private:
     }
 
     IDirect3DDevice8* device_;
-    ULONG references_ = 1;
     bool begun_ = false;
     std::vector<CSavedRender> savedRender_;
     std::vector<CSavedStage> savedStage_;

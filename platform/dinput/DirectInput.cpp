@@ -1,5 +1,6 @@
 // The DirectInput object and its devices. All device rules live here; the backend only supplies
 // the raw states and window focus.
+#include "platform/com/com.h"
 #include "platform/dinput/Backend.h"
 
 #include <algorithm>
@@ -133,7 +134,7 @@ constexpr DWORD kJoystickButtonOffset = offsetof(DIJOYSTATE2, rgbButtons);
 constexpr int kJoystickAxisSlots = 8; // lX .. lRz and the two sliders
 constexpr int kJoystickButtonSlots = 128;
 
-class Device final : public IDirectInputDevice8A
+class Device final : public com::CObject<IDirectInputDevice8A>
 {
 public:
     Device(std::shared_ptr<Backend> backend, DeviceKind kind, std::uint32_t joystickId,
@@ -153,32 +154,13 @@ public:
         backend_->CountObject(KindName(kind_), -1);
     }
 
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (!object)
-        {
-            return E_POINTER;
-        }
-        if (IsEqualGUID(iid, IID_IUnknown) || IsEqualGUID(iid, IID_IDirectInputDevice8A))
-        {
-            AddRef();
-            *object = static_cast<IDirectInputDevice8A*>(this);
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-
-    ULONG AddRef() override { return ++references_; }
-
     ULONG Release() override
     {
-        const ULONG left = --references_;
-        Record("Release", std::to_string(left));
-        if (left == 0)
-        {
-            delete this;
-        }
+        // The log outlives the device: its line is written after a last release too.
+        const std::shared_ptr<Backend> backend = backend_;
+        const std::string name = KindName(kind_);
+        const ULONG left = CObject::Release();
+        backend->Record(name + ".Release -> " + std::to_string(left));
         return left;
     }
 
@@ -519,23 +501,23 @@ private:
         return result;
     }
 
-    void Record(const std::string& call, const std::string& result)
+    void* Find(REFIID iid) override
     {
-        backend_->Record(std::string(KindName(kind_)) + "." + call + " -> " + result);
+        return IsEqualGUID(iid, IID_IDirectInputDevice8A) ? static_cast<IDirectInputDevice8A*>(this)
+                                                          : CObject::Find(iid);
     }
 
     std::shared_ptr<Backend> backend_;
     DeviceKind kind_;
     std::uint32_t joystickId_;
     std::unique_ptr<JoystickSource> joystick_;
-    ULONG references_ = 1;
     const DIDATAFORMAT* format_ = nullptr;
     DWORD cooperation_ = DISCL_NONEXCLUSIVE | DISCL_BACKGROUND;
     bool acquired_ = false;
     std::vector<InputObject> objects_;
 };
 
-class DirectInput final : public IDirectInput8A
+class DirectInput final : public com::CObject<IDirectInput8A>
 {
 public:
     explicit DirectInput(std::shared_ptr<Backend> backend) : backend_(std::move(backend))
@@ -545,32 +527,12 @@ public:
 
     ~DirectInput() override { backend_->CountObject("DirectInput", -1); }
 
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (!object)
-        {
-            return E_POINTER;
-        }
-        if (IsEqualGUID(iid, IID_IUnknown) || IsEqualGUID(iid, IID_IDirectInput8A))
-        {
-            AddRef();
-            *object = static_cast<IDirectInput8A*>(this);
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-
-    ULONG AddRef() override { return ++references_; }
-
     ULONG Release() override
     {
-        const ULONG left = --references_;
-        backend_->Record("DirectInput.Release -> " + std::to_string(left));
-        if (left == 0)
-        {
-            delete this;
-        }
+        // The log outlives the object: its line is written after a last release too.
+        const std::shared_ptr<Backend> backend = backend_;
+        const ULONG left = CObject::Release();
+        backend->Record("DirectInput.Release -> " + std::to_string(left));
         return left;
     }
 
@@ -674,8 +636,12 @@ private:
         return result;
     }
 
+    void* Find(REFIID iid) override
+    {
+        return IsEqualGUID(iid, IID_IDirectInput8A) ? static_cast<IDirectInput8A*>(this) : CObject::Find(iid);
+    }
+
     std::shared_ptr<Backend> backend_;
-    ULONG references_ = 1;
 };
 
 std::mutex backendMutex;
