@@ -151,6 +151,14 @@ TEST_F(JunkTest, PointsInFrontDrawAsOnePointListAndTheRestAsBillboards)
     ASSERT_EQ(empty.Render(), S_OK);
     EXPECT_EQ(CallCount("VertexBuffer::Lock"), 0);
     EXPECT_TRUE(Draws().empty());
+
+    // Without the buffer (unloaded) the points are skipped and the billboards still queued.
+    UnloadJunkDynamics();
+    Billboard.ResetAllEntries(1);
+    ClearLog();
+    ASSERT_EQ(list.Render(), S_OK);
+    EXPECT_TRUE(Draws().empty());
+    EXPECT_EQ(Billboard.GetCount(), 4);
 }
 
 TEST_F(JunkTest, RenderFailuresNameTheirStep)

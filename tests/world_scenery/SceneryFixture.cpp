@@ -23,7 +23,7 @@ void SceneryTest::SetUp()
     Billboard.ResetAllEntries(1);
 }
 
-void SceneryTest::TearDown()
+void ReleaseSceneryResources()
 {
     UnloadStarDynamics();
     UnloadDustDynamics();
@@ -32,6 +32,11 @@ void SceneryTest::TearDown()
     UnloadBackDebrisDynamics();
     Billboard.ResetAllEntries(1);
     TextureManager.ReleaseAll();
+}
+
+void SceneryTest::TearDown()
+{
+    ReleaseSceneryResources();
     AppState::TraceOn = 0;
     AppState::TraceDepth = 0;
     GraphicsTest::TearDown();

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+// Releases every shared scenery resource (buffers, meshes, textures) and empties the billboards.
+void ReleaseSceneryResources();
+
 class SceneryTest : public GraphicsTest
 {
 protected:

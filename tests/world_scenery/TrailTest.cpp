@@ -234,6 +234,13 @@ TEST_F(TrailTest, EmptyOrHiddenListsLeaveTheDeviceAlone)
     EXPECT_EQ(CallCount("SetStreamSource"), 0);
     EXPECT_EQ(CallCount("SetIndices"), 0);
     EXPECT_TRUE(Draws().empty());
+
+    // Unloaded (around a device reset), the list has nothing to draw with and draws nothing.
+    m_list->UnloadDynamics();
+    AddVisible(3);
+    ClearLog();
+    EXPECT_EQ(m_list->Render(), S_OK);
+    EXPECT_TRUE(Calls().empty());
 }
 
 TEST_F(TrailTest, DrawnLifetimesByFadeStepAndRemovalAtZero)
