@@ -302,6 +302,21 @@ HRESULT CDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage
     return call.Return(D3D_OK);
 }
 
+template <class TBufferObject, class Interface, class Layout>
+HRESULT CDevice::MakeBuffer(CCall& call, UINT length, DWORD usage, D3DPOOL pool, Layout layout,
+                            Interface** buffer)
+{
+    CBufferStore store;
+    store.bytes.assign(length, 0);
+    store.usage = usage;
+    store.pool = pool;
+    auto* created = new TBufferObject(link_, std::move(store), layout);
+    resources_.insert(created);
+    renderer_->CreateBuffer(created->Store());
+    *buffer = created;
+    return call.Return(D3D_OK);
+}
+
 HRESULT CDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                                     IDirect3DVertexBuffer8** buffer)
 {
@@ -313,15 +328,7 @@ HRESULT CDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL
         return call.Injected();
     if (length == 0 || !ValidPool(pool) || (fvf != 0 && !ValidVertexFormat(fvf)))
         return call.Return(D3DERR_INVALIDCALL);
-    CBufferStore store;
-    store.bytes.assign(length, 0);
-    store.usage = usage;
-    store.pool = pool;
-    auto* created = new CVertexBuffer(link_, std::move(store), fvf);
-    resources_.insert(created);
-    renderer_->CreateBuffer(created->Store());
-    *buffer = created;
-    return call.Return(D3D_OK);
+    return MakeBuffer<CVertexBuffer>(call, length, usage, pool, fvf, buffer);
 }
 
 HRESULT CDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
@@ -335,15 +342,7 @@ HRESULT CDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D
         return call.Injected();
     if (length == 0 || !ValidPool(pool) || IndexSize(format) == 0)
         return call.Return(D3DERR_INVALIDCALL);
-    CBufferStore store;
-    store.bytes.assign(length, 0);
-    store.usage = usage;
-    store.pool = pool;
-    auto* created = new CIndexBuffer(link_, std::move(store), format);
-    resources_.insert(created);
-    renderer_->CreateBuffer(created->Store());
-    *buffer = created;
-    return call.Return(D3D_OK);
+    return MakeBuffer<CIndexBuffer>(call, length, usage, pool, format, buffer);
 }
 
 // ---------------------------------------------------------------------------------------------

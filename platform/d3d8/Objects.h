@@ -312,6 +312,11 @@ public:
     int PresentCount() const { return presents_; }
 
 private:
+    // A vertex or index buffer of length zeroed bytes (layout: its vertex format or index format),
+    // registered with the device and its renderer and handed out through buffer.
+    template <class TBufferObject, class Interface, class Layout>
+    HRESULT MakeBuffer(CCall& call, UINT length, DWORD usage, D3DPOOL pool, Layout layout,
+                       Interface** buffer);
     HRESULT SubmitDraw(CCall& call, const char* name, DrawRequest& request, UINT firstVertex,
                        UINT vertexCount, const std::uint8_t* vertices, const std::uint8_t* indices);
     bool Owns(const CLiveObject* object) const { return resources_.count(object) != 0; }
