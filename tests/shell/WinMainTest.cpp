@@ -50,6 +50,8 @@ TEST_F(WinMainTest, RunningCopyEndsTheStartSilentlyOnlyWhenItIsThePopupWindow)
     {
         SCOPED_TRACE(testing::Message() << c.title << " " << c.style);
         win32test::Reset();
+        // The test's own announcements folder again: a game running on this machine stays out.
+        win32test::UseRuntimeDirectory(Folder() / "run");
         win32test::RecordMessageBoxes(true);
         win32test::UseSdlWindows(false);
         win32test::FailLibraryProbe(true); // stops a start that gets past the test
