@@ -81,7 +81,10 @@ HRESULT CDust::Render(const D3DXVECTOR3& streak)
     }
     // Unloaded: nothing to draw with.
     if (!g_dustBuffer)
+    {
+        TraceMessage("Leaving CDust::Render!", name, 0);
         return S_OK;
+    }
     const HRESULT hr =
         RenderStreaksAndPoints(g_dustBuffer, Motes, Count, streak, name, "Render Dust Failed!");
     if (FAILED(hr))

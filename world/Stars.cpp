@@ -70,7 +70,10 @@ HRESULT CStars::Render(const D3DXVECTOR3& streak)
     }
     // Unloaded: nothing to draw with.
     if (!g_starBuffer)
+    {
+        TraceMessage("Leaving CStars::Render!", name, 0);
         return S_OK;
+    }
     CViewWithoutTranslation view;
     const HRESULT hr =
         RenderStreaksAndPoints(g_starBuffer, Stars, Count, streak, name, "Render Stars Failed!");

@@ -225,7 +225,10 @@ HRESULT CTrailList::Render()
     }
     // Without its buffers (unloaded) the list has nothing to draw with.
     if (!m_vertexBuffer || !m_indexBuffer)
+    {
+        TraceMessage("Leaving CTrailList::Render!", name, 0);
         return S_OK;
+    }
 
     BYTE* data = nullptr;
     HRESULT hr = m_vertexBuffer->Lock(0, 0, &data, D3DLOCK_DISCARD);
