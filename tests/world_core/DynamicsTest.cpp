@@ -1,6 +1,8 @@
 #include "WorldFixture.h"
 
+#include "audio/AudioSFX.h"
 #include "graphics/TextureManager.h"
+#include "platform/dmusic/testing.h"
 #include "shell/AppState.h"
 #include "tests/harness/ContentInstall.h"
 #include "world/Exhaust.h"
@@ -118,5 +120,71 @@ TEST_F(DynamicsTest, AnExhaustThatCannotUnbindTheTextureFails)
     ASSERT_FALSE(ReportedErrors().empty());
     EXPECT_EQ(ReportedErrors().back(), (ReportedError{"CExhaust::Render", "Set No Texture Failed!"}));
     d3d8::testing::ClearFailures();
+}
+} // namespace
+
+namespace
+{
+// The effect player started over the tiny content and the offline mixer.
+class WorldSoundTest : public DynamicsTest
+{
+protected:
+    void SetUp() override
+    {
+        DynamicsTest::SetUp();
+        mixer::testing::UseOfflineOutput();
+        dmusic::testing::Reset();
+        ASSERT_EQ(AudioSFX.InitializeAudio(100), S_OK) << ::testing::PrintToString(ReportedErrors());
+    }
+    void TearDown() override
+    {
+        AudioSFX.ShutdownAudio();
+        mixer::testing::UseDeviceOutput();
+        dmusic::testing::Reset();
+        DynamicsTest::TearDown();
+    }
+    // The ids of the effects played since the set-up, in order.
+    std::vector<int> PlayedEffects() const
+    {
+        std::vector<int> ids;
+        for (const dmusic::testing::PlayRecord& play : dmusic::testing::GetJournal().plays)
+            for (SfxId id = 0; id < kSfxCount; ++id)
+                if (play.segment == AudioSFX.GetEffect(id))
+                    ids.push_back(id);
+        return ids;
+    }
+};
+
+TEST_F(WorldSoundTest, EachWeaponPlaysItsSound)
+{
+    CPointerList<CShot> shots(50);
+    CPointerList<CPod> pods(5);
+    CEntity firer(nullptr);
+    PlaceCraft(firer, D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+    CEntity target(nullptr);
+    PlaceCraft(target, D3DXVECTOR3(0.0f, 0.0f, -500.0f));
+    target.CentreInView = 1;
+
+    firer.Weapon.Fire(shots, &firer); // beam
+    firer.Weapon.SetType(kWeaponJyinMedium);
+    firer.Weapon.ReloadCounter = 0;
+    firer.Weapon.FireAt(shots, &firer, &target); // Jyin cannon
+    firer.Weapon.SetType(kWeaponHomingLock);
+    firer.Weapon.SetNumBarrels(4);
+    firer.Weapon.ReloadCounter = 0;
+    firer.Weapon.AddLock(&target);
+    firer.Weapon.FireHLW(shots, &firer); // homing
+    CSpWeapon launcher;
+    launcher.Firer = &firer;
+    launcher.LaunchPod(pods); // pod launch
+    CPod& pod = *pods.GetAt(0);
+    pod.Weapon.ReloadCounter = 0;
+    CPointerList<CEntity> targets(1);
+    CPointerList<CEntity> blockers(1);
+    auto* enemy = new CEntity(nullptr);
+    PlaceCraft(*enemy, D3DXVECTOR3(0.0f, 0.0f, -500.0f));
+    targets.Add(enemy);
+    pod.Update(shots, targets, blockers); // the pod's beam
+    EXPECT_EQ(PlayedEffects(), (std::vector<int>{4, 6, 3, 5, 4}));
 }
 } // namespace
