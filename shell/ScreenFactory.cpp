@@ -1,5 +1,7 @@
 #include "shell/ScreenFactory.h"
 
+#include "screens/ConfigScreen.h"
+#include "screens/TitleScreen.h"
 #include "shell/GameState.h"
 #include "shell/Screen.h"
 
@@ -16,9 +18,17 @@ std::array<ScreenMaker, kIdCount>& RegisteredMakers()
 }
 
 // The game's own screen classes by id. Each screen class joins this table when it is written.
-CScreen* MakeGameScreen(int)
+CScreen* MakeGameScreen(int id)
 {
-    return nullptr;
+    switch (id)
+    {
+    case SCREEN_SPLASH:
+        return new CSplash;
+    case SCREEN_CONFIG:
+        return new CConfig;
+    default:
+        return nullptr;
+    }
 }
 } // namespace
 

@@ -1,0 +1,613 @@
+#include "screens/ConfigScreen.h"
+
+#include "audio/Audio.h"
+#include "audio/AudioSFX.h"
+#include "graphics/D3DState.h"
+#include "graphics/FastFont.h"
+#include "graphics/RenderStates.h"
+#include "graphics/TextureManager.h"
+#include "input/MyDInput.h"
+#include "screens/PlayerLoadout.h"
+#include "shell/Game.h"
+#include "shell/GameState.h"
+#include "shell/Ticks.h"
+#include "shell/Trace.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+constexpr int kGridTexture = 2;
+constexpr int kTextBoxTexture = 104;
+constexpr int kShipTexture = 105;
+constexpr int kMapTexture = 106;
+constexpr int kArrowsTexture = 107;
+
+constexpr D3DCOLOR kItemColor = 0xff00ffff;
+constexpr D3DCOLOR kHoverColor = 0xffffff00;
+constexpr D3DCOLOR kSelectedColor = 0xffff0000;
+constexpr D3DCOLOR kTextColor = 0xffa0c0ff;
+constexpr D3DCOLOR kNegativeColor = 0xffff0000;
+constexpr D3DCOLOR kGreyColor = 0xff808080;
+constexpr D3DCOLOR kScoreColor = 0xffffffff;
+constexpr D3DCOLOR kImageColor = 0xffffffff;
+
+constexpr int kTabKey = 15;
+constexpr int kReturnKey = 28;
+constexpr int kLeftShiftKey = 42;
+constexpr int kRightShiftKey = 54;
+
+constexpr SfxId kErrorSound = 11;
+constexpr SfxId kClickSound = 12;
+constexpr DWORD kStepLock = 150;
+constexpr DWORD kLaunchLock = 300;
+
+constexpr int kMaxBeamStrength = 20;
+constexpr int kMaxBeamBarrels = 2;
+constexpr int kMaxShieldLevel = 20;
+
+constexpr DWORD kLineFormat = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
+constexpr DWORD kGridFormat = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+constexpr D3DCOLOR kGridColor = 0xff303030;
+constexpr float kGridRepeats = 30.0f;
+
+constexpr const char* kLaunchText = "LAUNCH DORIREREZAZ";
+
+// The arrow image of the item arrows and the special weapon arrows: 16 by 7 pixels.
+constexpr RECT kArrowSource = {32, 1, 48, 8};
+// An arrow's hit rectangle is 12 pixels wide and 6 rows high.
+constexpr int kArrowHitWidth = 11;
+constexpr int kArrowHitHeight = 6;
+
+constexpr const char* kArrowFailures[CConfig::LaunchItem] = {
+    "Print Upgrade Beam Arrow Failed!",    "Print Downgrade Beam Arrow Failed!",
+    "Print Upgrade Barrels Arrow Failed!", "Print Downgrade Barrels Arrow Failed!",
+    "Print Upgrade Shield Arrow Failed!",  "Print Downgrade Shield Arrow Failed!",
+    "Print Up Pri Wpn Type Arrow Failed!", "Print Down Pri Wpn Type Arrow Failed!"};
+
+bool KeyDown(int code)
+{
+    return (MyDInput.Keyboard.KeyState[code] & kKeyDown) != 0;
+}
+
+// The bottom row lies outside.
+bool Contains(const RECT& rect, int x, int y)
+{
+    return rect.left <= x && x <= rect.right && rect.top <= y && y < rect.bottom;
+}
+
+HRESULT Fail(const char* message, const char* name, HRESULT hr)
+{
+    ReportError(message, name);
+    return hr;
+}
+
+// Left edge of a large-font text centred on centre.
+int LargeCentredX(const char* text, int centre)
+{
+    return centre - GetFastFontCharWidth() * static_cast<int>(std::strlen(text)) / 2;
+}
+
+// An upgrade costs a point: nothing without one, and nothing is spent at the top level.
+void Raise(int& level, int maximum, int& points)
+{
+    if (points <= 0)
+        return;
+    ++level;
+    if (level > maximum)
+        level = maximum;
+    else
+        --points;
+}
+
+void Lower(int& level, int& points)
+{
+    --level;
+    if (level < 0)
+        level = 0;
+    else
+        ++points;
+}
+
+// The drawing position of item arrow i (even: up, odd: down); the rows run from y 104 down.
+D3DXVECTOR2 ArrowPosition(int item)
+{
+    const int column = D3DState::ScreenWidth * 3 / 4 - 3 * GetFastFontCharWidth() - 32;
+    const int line = GetSmallFastFontLineHeight();
+    int y = 60 + 2 * line + 24;
+    for (int row = 0; row < item / 2; ++row)
+        y += 16 + (row == 2 ? 3 * line + 8 : line);
+    if (item % 2 == 1)
+        y += 16;
+    return D3DXVECTOR2(static_cast<float>(column), static_cast<float>(y));
+}
+} // namespace
+
+CConfig::CConfig()
+    : Sprite(nullptr), RemainingPoints(0), BlinkLevel(0),
+      BlinkRising(1), ItemRects{}, ItemColors{}, Lines{}, Grid{}
+{
+    for (D3DCOLOR& color : ItemColors)
+        color = kItemColor;
+}
+
+CConfig::~CConfig()
+{
+    UnloadDynamics();
+}
+
+HRESULT CConfig::LoadScreen()
+{
+    static const char* const kName = "CConfig::LoadScreen";
+    TraceMessage("Entering CConfig::LoadScreen!", kName, 1);
+    if (HRESULT hr = Audio.SetupAudioBGM(kConfigurationTrack); FAILED(hr))
+        return Fail("Config BGM Failed!", kName, hr);
+    if (HRESULT hr = LoadDynamics(); FAILED(hr))
+        return Fail("Load Config Dynamics Failed!", kName, hr);
+
+    const float width = static_cast<float>(D3DState::ScreenWidth);
+    const float height = static_cast<float>(D3DState::ScreenHeight);
+    const float greenRight = width / 2.0f - 50.0f;
+    const float lineEnds[8][2] = {
+        {15.0f, 32.0f}, {width - 15.0f, 32.0f}, {15.0f, height - 45.0f}, {width - 15.0f, height - 45.0f},
+        {65.0f, 38.0f}, {greenRight, 38.0f},    {65.0f, height - 51.0f}, {greenRight, height - 51.0f}};
+    for (int i = 0; i < 8; ++i)
+        Lines[i] = {lineEnds[i][0], lineEnds[i][1], 0.0f, 1.0f, i < 4 ? 0xffffffff : 0xff00ff00};
+
+    // Twice the screen width in both directions, so that the scroll can jump back unseen.
+    const float size = 2.0f * width;
+    Grid[0] = {0.0f, 0.0f, 0.0f, 1.0f, kGridColor, 0.0f, 0.0f};
+    Grid[1] = {size, 0.0f, 0.0f, 1.0f, kGridColor, kGridRepeats, 0.0f};
+    Grid[2] = {0.0f, size, 0.0f, 1.0f, kGridColor, 0.0f, kGridRepeats};
+    Grid[3] = {size, size, 0.0f, 1.0f, kGridColor, kGridRepeats, kGridRepeats};
+
+    RemainingPoints = 1 - GameState::BeamStrength - GameState::BeamBarrels - GameState::ShieldLevel;
+    Sleep(150);
+    TraceMessage("Leaving CConfig::LoadScreen!", kName, 0);
+    return S_OK;
+}
+
+HRESULT CConfig::UnloadScreen()
+{
+    static const char* const kName = "CConfig::UnloadScreen";
+    TraceMessage("Entering CConfig::UnloadScreen!", kName, 1);
+    if (HRESULT hr = Audio.StopAudioBGM(); FAILED(hr))
+        return Fail("Stop Config BGM Failed!", kName, hr);
+    if (HRESULT hr = UnloadDynamics(); FAILED(hr))
+        return Fail("Unload Config Dynamics Failed!", kName, hr);
+    TraceMessage("Leaving CConfig::UnloadScreen!", kName, 0);
+    return S_OK;
+}
+
+HRESULT CConfig::LoadDynamics()
+{
+    static const char* const kName = "CConfig::LoadDynamics";
+    const struct
+    {
+        int id;
+        const char* failure;
+    } textures[] = {{kGridTexture, "Load Config Grid Image Failed!"},
+                    {kTextBoxTexture, "Load Config TextBox Image Failed!"},
+                    {kShipTexture, "Load Config Ship Image Failed!"},
+                    {kMapTexture, "Load Config Map Image Failed!"},
+                    {kArrowsTexture, "Load Config Arrows Image Failed!"}};
+    for (const auto& texture : textures)
+    {
+        if (HRESULT hr = TextureManager.LoadTexture(texture.id); FAILED(hr))
+            return Fail(texture.failure, kName, hr);
+    }
+    if (!Sprite)
+    {
+        if (HRESULT hr = D3DXCreateSprite(D3DState::Device, &Sprite); FAILED(hr))
+        {
+            Sprite = nullptr;
+            return Fail("Create Sprite Failed!", kName, hr);
+        }
+    }
+    return S_OK;
+}
+
+HRESULT CConfig::UnloadDynamics()
+{
+    for (int id : {kGridTexture, kTextBoxTexture, kShipTexture, kMapTexture, kArrowsTexture})
+        TextureManager.UnloadTexture(id);
+    if (Sprite)
+    {
+        Sprite->Release();
+        Sprite = nullptr;
+    }
+    return S_OK;
+}
+
+HRESULT CConfig::RunScreen()
+{
+    static const char* const kName = "CConfig::RunScreen";
+    TraceMessage("Entering CConfig::RunScreen!", kName, 1);
+
+    const float width = static_cast<float>(D3DState::ScreenWidth);
+    for (ConfigGridVertex& vertex : Grid)
+    {
+        vertex.x -= 0.5f;
+        vertex.y -= 1.0f;
+    }
+    // The grid tile is 800 / 15 pixels wide, so a jump of the screen width does not show. Both
+    // directions jump at the width.
+    if (Grid[0].x <= -width)
+    {
+        Grid[0].x = Grid[2].x = 0.0f;
+        Grid[1].x = Grid[3].x = 2.0f * width;
+    }
+    if (Grid[0].y <= -width)
+    {
+        Grid[0].y = Grid[1].y = 0.0f;
+        Grid[2].y = Grid[3].y = 2.0f * width;
+    }
+
+    if (BlinkRising)
+    {
+        BlinkLevel += 10;
+        if (BlinkLevel >= 255)
+        {
+            BlinkLevel = 255;
+            BlinkRising = 0;
+        }
+    }
+    else
+    {
+        BlinkLevel -= 10;
+        if (BlinkLevel <= 0)
+        {
+            BlinkLevel = 0;
+            BlinkRising = 1;
+        }
+    }
+
+    if (HRESULT hr = HandleInput(); FAILED(hr))
+        return Fail("Handle Config Screen Input Failed!", kName, hr);
+    TraceMessage("Leaving CConfig::RunScreen!", kName, 0);
+    return S_OK;
+}
+
+HRESULT CConfig::HandleInput()
+{
+    static const char* const kName = "CConfig::HandleInput";
+    TraceMessage("Entering CConfig::HandleInput!", kName, 1);
+    for (D3DCOLOR& color : ItemColors)
+        color = kItemColor;
+    const bool button = MyDInput.Mouse.IsButtonDown(0) != 0;
+    int cursorX = 0;
+    int cursorY = 0;
+    MyDInput.Mouse.GetCursorPosition(&cursorX, &cursorY);
+
+    bool clicked[ItemCount] = {};
+    for (int item = 0; item < ItemCount; ++item)
+    {
+        if (Contains(ItemRects[item], cursorX, cursorY))
+        {
+            ItemColors[item] = kHoverColor;
+            clicked[item] = button;
+        }
+    }
+    if (Selection >= 0 && Selection < ItemCount)
+        ItemColors[Selection] = kSelectedColor;
+
+    const DWORD now = GetTickCount();
+    const char* leaving = "Leaving CConfig::HandleInput!";
+    if (TickIsPast(InputTime, now))
+    {
+        TraceMessage(leaving, kName, 0);
+        return S_OK;
+    }
+
+    if (KeyDown(kTabKey))
+    {
+        const bool shift = KeyDown(kLeftShiftKey) || KeyDown(kRightShiftKey);
+        Selection = shift ? (Selection + ItemCount - 1) % ItemCount : (Selection + 1) % ItemCount;
+        AudioSFX.PlayVoiceSFX(kClickSound);
+        InputTime = now + kStepLock;
+        leaving = shift ? "SHIFT_TAB - Leaving HandleInput!" : "TAB - Leaving HandleInput!";
+    }
+    else
+    {
+        const bool returnDown = KeyDown(kReturnKey);
+        for (int item = 0; item < ItemCount; ++item)
+        {
+            if (clicked[item] || (Selection == item && returnDown))
+            {
+                Selection = item;
+                leaving = ActOn(item, now);
+                break;
+            }
+        }
+    }
+    TraceMessage(leaving, kName, 0);
+    return S_OK;
+}
+
+const char* CConfig::ActOn(int item, DWORD now)
+{
+    if (item == LaunchItem)
+    {
+        Launch(now);
+        return "Launch - Leaving HandleInput!";
+    }
+    const char* leaving = nullptr;
+    switch (item)
+    {
+    case 0:
+        Raise(GameState::BeamStrength, kMaxBeamStrength, RemainingPoints);
+        leaving = "BeamUp - Leaving HandleInput!";
+        break;
+    case 1:
+        Lower(GameState::BeamStrength, RemainingPoints);
+        leaving = "BeamDown - Leaving HandleInput!";
+        break;
+    case 2:
+        Raise(GameState::BeamBarrels, kMaxBeamBarrels, RemainingPoints);
+        leaving = "BarrelsUp - Leaving HandleInput!";
+        break;
+    case 3:
+        Lower(GameState::BeamBarrels, RemainingPoints);
+        leaving = "BarrelsDown - Leaving HandleInput!";
+        break;
+    case 4:
+        Raise(GameState::ShieldLevel, kMaxShieldLevel, RemainingPoints);
+        leaving = "ShieldUp - Leaving HandleInput!";
+        break;
+    case 5:
+        Lower(GameState::ShieldLevel, RemainingPoints);
+        leaving = "ShieldDown - Leaving HandleInput!";
+        break;
+    default:
+        // Either arrow switches between the pulse and the stagger shot.
+        GameState::PrimaryWeaponType = 1 - GameState::PrimaryWeaponType;
+        leaving = "StaggerToggle - Leaving HandleInput!";
+        break;
+    }
+    // Every arrow clicks, also when the value stays the same.
+    AudioSFX.PlayVoiceSFX(kClickSound);
+    InputTime = now + kStepLock;
+    return leaving;
+}
+
+void CConfig::Launch(DWORD now)
+{
+    if (RemainingPoints < 0)
+    {
+        AudioSFX.PlayVoiceSFX(kErrorSound);
+    }
+    else
+    {
+        ApplyTemplateLoadout();
+        AudioSFX.PlayVoiceSFX(kClickSound);
+        SetNextScreen(SCREEN_MISSION);
+    }
+    InputTime = now + kLaunchLock;
+}
+
+HRESULT CConfig::RenderScreen()
+{
+    static const char* const kName = "CConfig::RenderScreen";
+    static const char* const kRenderName = "CConfig::Render";
+    TraceMessage("Entering CConfig::RenderScreen!", kName, 1);
+    if (HRESULT hr = Audio.LoopAudioBGM(); FAILED(hr))
+        return Fail("Config BGM Failed!", kName, hr);
+    if (HRESULT hr = ClearBackBuffer(0xff000000); FAILED(hr))
+        return Fail("Clear Back Buffer Failed!", kName, hr);
+    for (int id : {kTextBoxTexture, kShipTexture, kMapTexture, kArrowsTexture})
+    {
+        if (!TextureManager.GetTexture(id))
+            return Fail("No Resources For Render!", kName, E_FAIL);
+    }
+    if (!Sprite)
+        return Fail("No Resources For Render!", kName, E_FAIL);
+
+    if (HRESULT hr = SetVertexShader(kGridFormat); FAILED(hr))
+        return Fail("Set Vertex Shader Failed!", kRenderName, hr);
+    if (HRESULT hr = TextureManager.SetTexture(kGridTexture); FAILED(hr))
+        return Fail("Set Grid Texture Failed!", kRenderName, hr);
+    if (HRESULT hr = D3DState::Device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, Grid, sizeof Grid[0]);
+        FAILED(hr))
+        return Fail("Render Config Grid Failed!", kRenderName, hr);
+
+    if (HRESULT hr = RenderTexts(); FAILED(hr))
+        return hr;
+
+    if (HRESULT hr = SetVertexShader(kLineFormat); FAILED(hr))
+        return Fail("Set Vertex Shader Failed!", kRenderName, hr);
+    if (HRESULT hr = TextureManager.SetTexture(NoTexture); FAILED(hr))
+        return Fail("Set No Texture Failed!", kRenderName, hr);
+    if (HRESULT hr = TurnOnEdgeAntiAliasing(); FAILED(hr))
+        return Fail("Turn On Edge AntiAliasing Failed!", kRenderName, hr);
+    if (HRESULT hr = D3DState::Device->DrawPrimitiveUP(D3DPT_LINELIST, 4, Lines, sizeof Lines[0]); FAILED(hr))
+        return Fail("Render Config Lines Failed!", kRenderName, hr);
+    if (HRESULT hr = TurnOffEdgeAntiAliasing(); FAILED(hr))
+        return Fail("Turn Off Edge AntiAliasing Failed!", kRenderName, hr);
+
+    if (HRESULT hr = RenderSprites(); FAILED(hr))
+        return hr;
+    if (HRESULT hr = MyDInput.RenderCursor(); FAILED(hr))
+        return Fail("Render Mouse Cursor Failed!", kName, hr);
+    TraceMessage("Leaving CConfig::RenderScreen!", kName, 0);
+    return S_OK;
+}
+
+HRESULT CConfig::RenderTexts()
+{
+    static const char* const kName = "CConfig::RenderScreen";
+    const int width = D3DState::ScreenWidth;
+    const int height = D3DState::ScreenHeight;
+    const int line = GetSmallFastFontLineHeight();
+    const int rightCentre = width * 3 / 4;
+    const int leftCentre = width / 4;
+    const int columnA = width / 2 + 50;
+    const int columnB = rightCentre - 3 * GetFastFontCharWidth();
+    const int bottomY = height - GetFastFontCharWidth() - 20;
+
+    char text[64];
+    const auto large = [&](const char* string, int centre, int y, D3DCOLOR color, const char* failure)
+    {
+        const HRESULT hr = PrintFastFontText(string, LargeCentredX(string, centre), y, color);
+        return FAILED(hr) ? Fail(failure, kName, hr) : S_OK;
+    };
+    const auto small = [&](const char* string, int x, int y, D3DCOLOR color, const char* failure)
+    {
+        const HRESULT hr = PrintSmallFastFontText(string, x, y, color);
+        return FAILED(hr) ? Fail(failure, kName, hr) : S_OK;
+    };
+
+    HRESULT hr = large("Configuration", rightCentre, 10, kTextColor, "Print Message Failed!");
+    if (SUCCEEDED(hr))
+        hr = large("Mission: 01", leftCentre, 10, kTextColor, "Print Message Failed!");
+    int y = 60;
+    if (SUCCEEDED(hr))
+        hr = small("DORIREREZAZ:", columnA, y, kTextColor, "Print Dorirerezaz name Failed!");
+    y += 2 * line + 4;
+    if (SUCCEEDED(hr))
+        hr = small("Allocate Enhancement Points:", columnA, y, kTextColor, "Print Upgrade Message Failed!");
+    y += 2 * line + 4;
+    std::snprintf(text, sizeof text, "%02d - Beam Strength", GameState::BeamStrength);
+    if (SUCCEEDED(hr))
+        hr = small(text, columnB, y, kTextColor, "Print Beam Cannon Damage Level Failed!");
+    y += 2 * line + 6;
+    std::snprintf(text, sizeof text, "%02d", RemainingPoints);
+    if (SUCCEEDED(hr))
+        hr = small(text, columnA + 32, y, RemainingPoints < 0 ? kNegativeColor : kTextColor,
+                   "Print Remaining Points Failed!");
+    std::snprintf(text, sizeof text, "%02d - Beam Barrels (2-4)", GameState::BeamBarrels + 2);
+    if (SUCCEEDED(hr))
+        hr = small(text, columnB, y, kTextColor, "Print Number of Barrels Failed!");
+    y += 2 * line + 6;
+    std::snprintf(text, sizeof text, "%02d - Shield", GameState::ShieldLevel);
+    if (SUCCEEDED(hr))
+        hr = small(text, columnB, y, kTextColor, "Print Shield Level Failed!");
+    y += 3 * line;
+    if (SUCCEEDED(hr))
+        hr = small("Select Primary Weapon Type:", columnA, y, kTextColor,
+                   "Print Pri Weapon Type Message Failed!");
+    y += 2 * line + 4;
+    if (SUCCEEDED(hr))
+        hr = small(GameState::PrimaryWeaponType == 1 ? "STAGGER SHOT" : "PULSE SHOT", columnB, y, kTextColor,
+                   "Print Pri Weapon Type Selection Failed!");
+    y += 3 * line;
+    if (SUCCEEDED(hr))
+        hr = small("Select Special Weapon:", columnA, y, kTextColor, "Print Special Weapon Message Failed!");
+    y += 2 * line + 4;
+    if (SUCCEEDED(hr))
+        hr = small("BEAM POD", columnB, y, kTextColor, "Print Special Weapon Selection Failed!");
+    if (SUCCEEDED(hr))
+        hr = large("Show Text", rightCentre, height - 16 - 115, kGreyColor, "Print Score Failed!");
+    if (SUCCEEDED(hr))
+        hr = large("Select Mission", rightCentre, height - 101, kTextColor,
+                   "Print Select Mission Message Failed!");
+    // The best score is unsigned: printed as such, it never shows negative.
+    std::snprintf(text, sizeof text, "Score: %08u", GameState::BestScore);
+    if (SUCCEEDED(hr))
+        hr = large(text, leftCentre, bottomY, kScoreColor, "Print Score Failed!");
+    if (FAILED(hr))
+        return hr;
+
+    const int launchX = LargeCentredX(kLaunchText, rightCentre);
+    const int launchWidth = GetFastFontCharWidth() * static_cast<int>(std::strlen(kLaunchText));
+    ItemRects[LaunchItem] = {launchX, bottomY, launchX + launchWidth, bottomY + GetFastFontCharWidth()};
+    return large(kLaunchText, rightCentre, bottomY, ItemColors[LaunchItem], "Print Launch Message Failed!");
+}
+
+HRESULT CConfig::RenderSprites()
+{
+    static const char* const kName = "CConfig::RenderScreen";
+    IDirect3DTexture8* arrows = TextureManager.GetTexture(kArrowsTexture);
+    const D3DXVECTOR2 upright(1.0f, 1.0f);
+    const D3DXVECTOR2 flippedY(1.0f, -1.0f);
+    const D3DXVECTOR2 flippedX(-1.0f, 1.0f);
+
+    if (HRESULT hr = Sprite->Begin(); FAILED(hr))
+        return Fail(kArrowFailures[0], kName, hr);
+    const auto draw = [&](IDirect3DTexture8* texture, const RECT& source, const D3DXVECTOR2& scale,
+                          const D3DXVECTOR2& position, D3DCOLOR color, const char* failure)
+    {
+        const HRESULT hr = Sprite->Draw(texture, &source, &scale, nullptr, 0.0f, &position, color);
+        if (FAILED(hr))
+        {
+            Sprite->End();
+            return Fail(failure, kName, hr);
+        }
+        return S_OK;
+    };
+
+    for (int item = 0; item < LaunchItem; ++item)
+    {
+        const D3DXVECTOR2 position = ArrowPosition(item);
+        const int x = static_cast<int>(position.x);
+        const int y = static_cast<int>(position.y);
+        const bool up = item % 2 == 0;
+        ItemRects[item] = up ? RECT{x, y, x + kArrowHitWidth, y + kArrowHitHeight}
+                             : RECT{x, y - kArrowHitHeight, x + kArrowHitWidth, y};
+        if (HRESULT hr = draw(arrows, kArrowSource, up ? upright : flippedY, position, ItemColors[item],
+                              kArrowFailures[item]);
+            FAILED(hr))
+            return hr;
+    }
+
+    // The special weapon's arrows follow the weapon type's, greyed: there is one special weapon.
+    const D3DXVECTOR2 nextSpecial(ArrowPosition(7).x, ArrowPosition(7).y + 38.0f);
+    const D3DXVECTOR2 lastSpecial(nextSpecial.x, nextSpecial.y + 16.0f);
+    const int width = D3DState::ScreenWidth;
+    const int height = D3DState::ScreenHeight;
+    const float pageCentre = static_cast<float>(width * 3 / 4);
+    const float pageY = static_cast<float>(height - 108);
+    const D3DCOLOR marker = 0xff00ff00 | (static_cast<D3DCOLOR>(BlinkLevel) << 16);
+    const struct
+    {
+        IDirect3DTexture8* texture;
+        RECT source;
+        D3DXVECTOR2 scale;
+        D3DXVECTOR2 position;
+        D3DCOLOR color;
+        const char* failure;
+    } images[] = {
+        {arrows, kArrowSource, upright, nextSpecial, kGreyColor, "Print Next Special Weapon Arrow Failed!"},
+        {arrows, kArrowSource, flippedY, lastSpecial, kGreyColor, "Print Last Special Weapon Arrow Failed!"},
+        {TextureManager.GetTexture(kTextBoxTexture),
+         {0, 0, 375, 500},
+         upright,
+         D3DXVECTOR2(25.0f, 44.0f),
+         kImageColor,
+         "Print Text Box Failed!"},
+        {TextureManager.GetTexture(kMapTexture),
+         {0, 6, 363, 494},
+         upright,
+         D3DXVECTOR2(31.0f, 50.0f),
+         kImageColor,
+         "Print Text Box Failed!"},
+        {arrows, {32, 16, 48, 32}, upright, D3DXVECTOR2(185.0f, 421.0f), marker, "Print Text Box Failed!"},
+        {TextureManager.GetTexture(kShipTexture),
+         {0, 0, 256, 256},
+         upright,
+         D3DXVECTOR2(static_cast<float>(width * 3 / 4 - 128), 250.0f),
+         kImageColor,
+         "Print Ship Image Failed!"},
+        {arrows,
+         {0, 0, 16, 32},
+         upright,
+         D3DXVECTOR2(pageCentre - 150.0f, pageY),
+         kGreyColor,
+         "Print Left Page Arrow Failed!"},
+        {arrows,
+         {0, 0, 16, 32},
+         flippedX,
+         D3DXVECTOR2(pageCentre + 150.0f, pageY),
+         kGreyColor,
+         "Print Right Page Arrow Failed!"},
+    };
+    for (const auto& image : images)
+    {
+        if (HRESULT hr =
+                draw(image.texture, image.source, image.scale, image.position, image.color, image.failure);
+            FAILED(hr))
+            return hr;
+    }
+    Sprite->End();
+    return S_OK;
+}

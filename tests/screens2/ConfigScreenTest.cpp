@@ -1,0 +1,325 @@
+// The ship configuration screen: spending the enhancement points, the weapon type, launching, the
+// menu input rule on its nine items, and what it draws.
+#include "ScreenFixture.h"
+
+#include "audio/Audio.h"
+#include "graphics/D3DState.h"
+#include "graphics/TextureManager.h"
+#include "screens/ConfigScreen.h"
+#include "shell/GameState.h"
+#include "shell/ScreenFactory.h"
+
+#include <gmock/gmock.h>
+
+namespace
+{
+using ::testing::Contains;
+using ::testing::ElementsAre;
+
+constexpr int kTab = 15;
+constexpr int kReturn = 28;
+constexpr int kLeftShift = 42;
+constexpr D3DCOLOR kCyan = 0xff00ffff;
+constexpr D3DCOLOR kYellow = 0xffffff00;
+constexpr D3DCOLOR kRed = 0xffff0000;
+constexpr D3DCOLOR kText = 0xffa0c0ff;
+constexpr D3DCOLOR kGrey = 0xff808080;
+
+class ConfigScreen : public ScreenTest
+{
+protected:
+    CConfig& Config() { return *static_cast<CConfig*>(m_screen); }
+
+    void OpenWith(int beam, int barrels, int shield)
+    {
+        GameState::BeamStrength = beam;
+        GameState::BeamBarrels = barrels;
+        GameState::ShieldLevel = shield;
+        Open(SCREEN_CONFIG);
+        Frame(); // draws the items once, so that they can be hit
+        ForgetSounds();
+        ForgetLines();
+    }
+    // Activates the item with RETURN and lets its lock-out pass.
+    void Activate(int item)
+    {
+        m_screen->Selection = item;
+        m_input->SetKey(kReturn, true);
+        Frame();
+        m_input->SetKey(kReturn, false);
+        Clock().Step(301);
+    }
+};
+
+TEST_F(ConfigScreen, LoadingStartsTheMusicAndCountsTheRemainingPoints)
+{
+    OpenWith(1, 0, 0);
+    EXPECT_EQ(Audio.GetCurrentTrack(), kConfigurationTrack);
+    EXPECT_EQ(Config().RemainingPoints, 0);
+    EXPECT_EQ(Clock().Sleeps().back(), 150u);
+    for (int id : {2, 104, 105, 106, 107})
+        EXPECT_NE(TextureManager.GetTexture(id), nullptr) << id;
+    ASSERT_EQ(m_screen->UnloadScreen(), S_OK);
+    for (int id : {2, 104, 105, 106, 107})
+        EXPECT_EQ(TextureManager.GetTexture(id), nullptr) << id;
+    EXPECT_EQ(Config().Sprite, nullptr);
+}
+
+TEST_F(ConfigScreen, EachMissingTextureNamesItself)
+{
+    const char* const failures[] = {"Load Config Grid Image Failed!", "Load Config TextBox Image Failed!",
+                                    "Load Config Ship Image Failed!", "Load Config Map Image Failed!",
+                                    "Load Config Arrows Image Failed!"};
+    for (int skip = 0; skip < 5; ++skip)
+    {
+        delete m_screen;
+        m_screen = CreateScreen(SCREEN_CONFIG);
+        ForgetLines();
+        d3dtest::ClearFailures();
+        d3dtest::Failure failure;
+        failure.call = "CreateTexture";
+        failure.code = E_OUTOFMEMORY;
+        failure.skip = skip;
+        failure.times = 1;
+        d3dtest::FailCall(failure);
+        EXPECT_EQ(m_screen->LoadScreen(), E_OUTOFMEMORY);
+        EXPECT_THAT(Errors("CConfig::LoadDynamics"), ElementsAre(failures[skip]));
+        EXPECT_THAT(Errors("CConfig::LoadScreen"), ElementsAre("Load Config Dynamics Failed!"));
+    }
+}
+
+TEST_F(ConfigScreen, ArrowsSpendAndReturnThePoint)
+{
+    const struct
+    {
+        int beam, barrels, shield;
+        int item;
+        int wantBeam, wantBarrels, wantShield, wantPoints;
+        const char* trace;
+    } cases[] = {
+        {0, 0, 0, 0, 1, 0, 0, 0, "BeamUp - Leaving HandleInput!"},
+        {1, 0, 0, 0, 1, 0, 0, 0, "BeamUp - Leaving HandleInput!"}, // no point left
+        {1, 0, 0, 2, 1, 0, 0, 0, "BarrelsUp - Leaving HandleInput!"},
+        {1, 0, 0, 4, 1, 0, 0, 0, "ShieldUp - Leaving HandleInput!"},
+        {1, 0, 0, 1, 0, 0, 0, 1, "BeamDown - Leaving HandleInput!"},
+        {0, 0, 0, 1, 0, 0, 0, 1, "BeamDown - Leaving HandleInput!"}, // at 0: the points stay
+        {0, 0, 0, 2, 0, 1, 0, 0, "BarrelsUp - Leaving HandleInput!"},
+        {0, 1, 0, 3, 0, 0, 0, 1, "BarrelsDown - Leaving HandleInput!"},
+        {0, 0, 0, 4, 0, 0, 1, 0, "ShieldUp - Leaving HandleInput!"},
+        {0, 0, 1, 5, 0, 0, 0, 1, "ShieldDown - Leaving HandleInput!"},
+        {0, 0, 0, 5, 0, 0, 0, 1, "ShieldDown - Leaving HandleInput!"},
+        {20, 0, 0, 0, 20, 0, 0, -19, "BeamUp - Leaving HandleInput!"}, // no point to spend
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << "levels " << c.beam << c.barrels << c.shield << " item " << c.item);
+        delete m_screen;
+        m_screen = nullptr;
+        OpenWith(c.beam, c.barrels, c.shield);
+        Activate(c.item);
+        EXPECT_EQ(GameState::BeamStrength, c.wantBeam);
+        EXPECT_EQ(GameState::BeamBarrels, c.wantBarrels);
+        EXPECT_EQ(GameState::ShieldLevel, c.wantShield);
+        EXPECT_EQ(Config().RemainingPoints, c.wantPoints);
+        // Every arrow clicks, also when nothing changes.
+        EXPECT_EQ(VoicePlays(12), 1);
+        EXPECT_TRUE(Traced("CConfig::HandleInput", c.trace));
+    }
+}
+
+TEST_F(ConfigScreen, EitherWeaponTypeArrowToggles)
+{
+    OpenWith(0, 0, 0);
+    ASSERT_EQ(GameState::PrimaryWeaponType, 1);
+    Activate(6);
+    EXPECT_EQ(GameState::PrimaryWeaponType, 0);
+    Activate(7);
+    EXPECT_EQ(GameState::PrimaryWeaponType, 1);
+    EXPECT_EQ(VoicePlays(12), 2);
+}
+
+TEST_F(ConfigScreen, HeldReturnRepeatsEvery150Milliseconds)
+{
+    OpenWith(0, 0, 0);
+    m_screen->Selection = 6;
+    m_input->SetKey(kReturn, true);
+    Frame();
+    EXPECT_EQ(GameState::PrimaryWeaponType, 0);
+    Clock().Step(149);
+    Frame();
+    EXPECT_EQ(GameState::PrimaryWeaponType, 0);
+    Clock().Step(1); // the input tick itself is no longer locked
+    Frame();
+    EXPECT_EQ(GameState::PrimaryWeaponType, 1);
+    EXPECT_EQ(VoicePlays(12), 2);
+}
+
+TEST_F(ConfigScreen, ArrowHitRectanglesLeaveOutTheBottomRow)
+{
+    OpenWith(0, 0, 0);
+    const RECT expected[] = {{520, 104, 531, 110}, {520, 114, 531, 120}, {520, 130, 531, 136},
+                             {520, 140, 531, 146}, {520, 156, 531, 162}, {520, 166, 531, 172},
+                             {520, 210, 531, 216}, {520, 220, 531, 226}, {456, 564, 744, 580}};
+    for (int item = 0; item < CConfig::ItemCount; ++item)
+    {
+        const RECT& rect = Config().ItemRects[item];
+        EXPECT_EQ((std::vector<LONG>{rect.left, rect.top, rect.right, rect.bottom}),
+                  (std::vector<LONG>{expected[item].left, expected[item].top, expected[item].right,
+                                     expected[item].bottom}))
+            << "item " << item;
+    }
+
+    m_screen->Selection = 8;
+    const struct
+    {
+        int x, y;
+        D3DCOLOR beamUp;
+    } points[] = {
+        {531, 104, kYellow}, {520, 109, kYellow}, {520, 110, kCyan}, {532, 104, kCyan}, {519, 106, kCyan}};
+    for (const auto& point : points)
+    {
+        PointAt(point.x, point.y);
+        Frame();
+        EXPECT_EQ(Config().ItemColors[0], point.beamUp) << point.x << "," << point.y;
+        EXPECT_EQ(Config().ItemColors[8], kRed);
+    }
+}
+
+TEST_F(ConfigScreen, TabWrapsAndWinsOverAClick)
+{
+    OpenWith(0, 0, 0);
+    m_screen->Selection = 8;
+    PointAt(525, 106);
+    m_input->SetMouseButton(0, true);
+    m_input->SetKey(kTab, true);
+    Frame();
+    EXPECT_EQ(m_screen->Selection, 0);
+    EXPECT_EQ(GameState::BeamStrength, 0) << "the click was not taken";
+    EXPECT_EQ(m_screen->InputTime, GetTickCount() + 150);
+    m_input->SetMouseButton(0, false);
+    m_input->SetKey(kLeftShift, true);
+    Clock().Step(151);
+    Frame();
+    EXPECT_EQ(m_screen->Selection, 8);
+    EXPECT_TRUE(Traced("CConfig::HandleInput", "SHIFT_TAB - Leaving HandleInput!"));
+    EXPECT_EQ(VoicePlays(12), 2);
+}
+
+TEST_F(ConfigScreen, LaunchNeedsNoDebtAndRequestsTheMission)
+{
+    OpenWith(1, 1, 0); // one point too many spent
+    EXPECT_EQ(Config().RemainingPoints, -1);
+    Activate(8);
+    EXPECT_EQ(VoicePlays(11), 1);
+    EXPECT_EQ(VoicePlays(12), 0);
+    EXPECT_EQ(GameState::NextScreenId, SCREEN_CONFIG);
+    EXPECT_TRUE(Traced("CConfig::HandleInput", "Launch - Leaving HandleInput!"));
+
+    delete m_screen;
+    m_screen = nullptr;
+    OpenWith(0, 0, 1);
+    m_screen->Selection = 8;
+    m_input->SetKey(kReturn, true);
+    Frame();
+    EXPECT_EQ(GameState::NextScreenId, SCREEN_MISSION);
+    EXPECT_EQ(VoicePlays(12), 1);
+    EXPECT_EQ(m_screen->InputTime, GetTickCount() + 300);
+    // Held on, it launches only once within the lock-out.
+    Clock().Step(299);
+    Frame();
+    EXPECT_EQ(VoicePlays(12), 1);
+}
+
+TEST_F(ConfigScreen, TextsShowTheLoadoutAndTheScore)
+{
+    GameState::BestScore = 3000000000u;
+    GameState::PrimaryWeaponType = 0;
+    OpenWith(1, 1, 0);
+    d3dtest::ClearLog();
+    Frame();
+    EXPECT_THAT(Prints(),
+                ElementsAre(Print{13, 496, 10, kText}, Print{11, 112, 10, kText}, Print{12, 450, 60, kText},
+                            Print{28, 450, 84, kText}, Print{18, 552, 108, kText}, Print{2, 482, 134, kRed},
+                            Print{23, 552, 134, kText}, Print{11, 552, 160, kText},
+                            Print{27, 450, 190, kText}, Print{10, 552, 214, kText},
+                            Print{22, 450, 244, kText}, Print{8, 552, 268, kText}, Print{9, 528, 469, kGrey},
+                            Print{14, 488, 499, kText}, Print{17, 64, 564, 0xffffffff},
+                            Print{18, 456, 564, kCyan}));
+}
+
+TEST_F(ConfigScreen, SpritesAndTheBlinkingMarker)
+{
+    OpenWith(0, 0, 0);
+    m_screen->Selection = 1;
+    Frame(); // colours come from the input pass of the frame before
+    d3dtest::ClearLog();
+    Frame();
+    const auto arrows = Images(107);
+    ASSERT_EQ(arrows.size(), 13u);
+    EXPECT_EQ(arrows[0].x, 520.0f);
+    EXPECT_EQ(arrows[0].y, 104.0f);
+    EXPECT_EQ(arrows[0].color, kCyan);
+    // A down arrow is flipped about its drawing position, so it ends there.
+    EXPECT_EQ(arrows[1].y, 120.0f - 7.0f);
+    EXPECT_EQ(arrows[1].color, kRed);
+    EXPECT_EQ(arrows[8].color, kGrey);
+    EXPECT_EQ(arrows[9].y, 280.0f - 7.0f);
+    // The marker: red at the blink level, which two frames have raised to 20.
+    EXPECT_EQ(arrows[10].x, 185.0f);
+    EXPECT_EQ(arrows[10].y, 421.0f);
+    EXPECT_EQ(arrows[10].color, 0xff14ff00u);
+    EXPECT_EQ(arrows[12].x, 750.0f - 16.0f);
+    ASSERT_EQ(Images(105).size(), 1u);
+    EXPECT_EQ(Images(105)[0].x, 472.0f);
+    EXPECT_EQ(Images(105)[0].y, 250.0f);
+}
+
+TEST_F(ConfigScreen, BlinkAndGridScrollTurnAtTheirEnds)
+{
+    OpenWith(0, 0, 0);
+    for (int frame = 1; frame < 26; ++frame)
+        Frame();
+    EXPECT_EQ(Config().BlinkLevel, 255);
+    EXPECT_EQ(Config().BlinkRising, 0);
+    Frame();
+    EXPECT_EQ(Config().BlinkLevel, 245);
+
+    // The grid moved half a pixel left and one up a frame; at -800 either direction jumps back.
+    EXPECT_EQ(Config().Grid[0].x, -13.5f);
+    EXPECT_EQ(Config().Grid[3].y, 1573.0f);
+    for (int frame = 27; frame < 800; ++frame)
+        Frame();
+    EXPECT_EQ(Config().Grid[0].y, 0.0f);
+    EXPECT_EQ(Config().Grid[2].y, 1600.0f);
+    EXPECT_EQ(Config().Grid[0].x, -400.0f);
+    EXPECT_EQ(Config().Grid[1].x, 1200.0f);
+}
+
+TEST_F(ConfigScreen, ADrawFailureEndsTheSpriteAndIsReported)
+{
+    OpenWith(0, 0, 0);
+    // Find the fourth arrow's draw in a good frame, then fail that draw.
+    d3dtest::ClearLog();
+    Frame();
+    IDirect3DTexture8* const arrows = TextureManager.GetTexture(107);
+    const auto& draws = d3dtest::Draws();
+    std::size_t fourth = 0;
+    for (int seen = 0; fourth < draws.size(); ++fourth)
+    {
+        if (draws[fourth].state.textures[0] == arrows && ++seen == 4)
+            break;
+    }
+    ASSERT_LT(fourth, draws.size());
+    d3dtest::Failure failure;
+    failure.call = draws[fourth].call;
+    failure.code = E_FAIL;
+    for (std::size_t i = 0; i < fourth; ++i)
+        failure.skip += draws[i].call == failure.call ? 1 : 0;
+    ForgetLines();
+    d3dtest::FailCall(failure);
+    ASSERT_EQ(D3DState::Device->BeginScene(), D3D_OK);
+    EXPECT_EQ(m_screen->RenderScreen(), E_FAIL);
+    EXPECT_THAT(Errors("CConfig::RenderScreen"), Contains("Print Downgrade Barrels Arrow Failed!"));
+}
+} // namespace

@@ -1,0 +1,51 @@
+// The loadout the title screen resets and the configuration screen writes into a craft.
+#include "screens/PlayerLoadout.h"
+#include "shell/GameState.h"
+#include "tests/shell/ShellFixture.h"
+#include "world/Entity.h"
+#include "world/Pod.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using Loadout = ShellFixture;
+
+TEST_F(Loadout, UpgradesReachTheCraftAndTheResetTakesThemBack)
+{
+    const struct
+    {
+        int beam, barrels, shield, type;
+        int damageLevel, barrelCount, alternate;
+        float maxShield;
+    } cases[] = {{0, 0, 0, 1, 0, 2, 1, 250.0f},
+                 {1, 0, 0, 0, 1, 2, 0, 250.0f},
+                 {0, 1, 0, 1, 0, 3, 1, 250.0f},
+                 {0, 0, 1, 1, 0, 2, 1, 300.0f},
+                 {0, 2, 20, 0, 0, 4, 0, 1250.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.beam << c.barrels << c.shield << c.type);
+        CEntity craft(nullptr);
+        craft.Weapon.BaseDamage = 10;
+        CSpWeapon special;
+        special.PodsLeft = 0;
+        GameState::BeamStrength = c.beam;
+        GameState::BeamBarrels = c.barrels;
+        GameState::ShieldLevel = c.shield;
+        GameState::PrimaryWeaponType = c.type;
+        ApplyCraftLoadout(craft);
+        EXPECT_EQ(craft.Weapon.DamageLevel, c.damageLevel);
+        EXPECT_EQ(craft.Weapon.Barrels, c.barrelCount);
+        EXPECT_EQ(craft.Weapon.Alternate, c.alternate);
+        EXPECT_EQ(craft.MaxShield, c.maxShield);
+
+        ResetCraftLoadout(craft, special);
+        EXPECT_EQ(craft.Weapon.DamageLevel, 0);
+        EXPECT_EQ(craft.Weapon.Barrels, 2);
+        EXPECT_EQ(craft.MaxShield, 250.0f);
+        EXPECT_EQ(special.PodsLeft, special.Capacity);
+        EXPECT_EQ(special.System, 0);
+    }
+}
+} // namespace
