@@ -1,6 +1,7 @@
 #include "shell/ScreenFactory.h"
 
 #include "screens/ConfigScreen.h"
+#include "screens/Presentation.h"
 #include "screens/TitleScreen.h"
 #include "shell/GameState.h"
 #include "shell/Screen.h"
@@ -17,7 +18,8 @@ std::array<ScreenMaker, kIdCount>& RegisteredMakers()
     return makers;
 }
 
-// The game's own screen classes by id. Each screen class joins this table when it is written.
+// The game's own screen classes by id. Each screen class joins this table when it is written; an id
+// whose class is not written yet makes nothing, and the transition to it fails.
 CScreen* MakeGameScreen(int id)
 {
     switch (id)
@@ -26,6 +28,8 @@ CScreen* MakeGameScreen(int id)
         return new CSplash;
     case SCREEN_CONFIG:
         return new CConfig;
+    case SCREEN_PRESENTATION:
+        return new CPresentation;
     default:
         return nullptr;
     }

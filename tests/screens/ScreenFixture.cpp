@@ -90,13 +90,18 @@ void ScreenTest::TearDown()
 
 void ScreenTest::RunFrame(CScreen& screen)
 {
-    d3dtest::ClearLog();
-    D3DState::Device->BeginScene();
-    const HRESULT rendered = screen.RenderScreen();
-    D3DState::Device->EndScene();
-    ASSERT_EQ(rendered, S_OK) << GameState::ErrorText;
+    ASSERT_EQ(Render(screen), S_OK) << GameState::ErrorText;
     ASSERT_EQ(MyDInput.Update(), S_OK);
     ASSERT_EQ(screen.RunScreen(), S_OK) << GameState::ErrorText;
+}
+
+HRESULT ScreenTest::Render(CScreen& screen)
+{
+    d3dtest::ClearLog();
+    D3DState::Device->BeginScene();
+    const HRESULT result = screen.RenderScreen();
+    D3DState::Device->EndScene();
+    return result;
 }
 
 void ScreenTest::RunFrames(CScreen& screen, int count, DWORD step)

@@ -26,6 +26,8 @@ protected:
     // One game frame of a screen as the shell runs it: drawn (the device log then holds just this
     // drawing), then the input read, then its logic run. Both must succeed.
     void RunFrame(CScreen& screen);
+    // Only the drawing, inside a scene; the device log then holds just this drawing.
+    HRESULT Render(CScreen& screen);
     // Several frames, the clock moving by step milliseconds after each.
     void RunFrames(CScreen& screen, int count, DWORD step = 16);
 

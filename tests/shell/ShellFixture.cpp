@@ -2,6 +2,7 @@
 
 #include "shell/AppState.h"
 #include "shell/GameState.h"
+#include "shell/Screen.h"
 #include "shell/TraceLog.h"
 
 void ResetShellGlobals()
@@ -18,6 +19,8 @@ void ResetShellGlobals()
     GameState::CurrentScreenId = 3;
     GameState::NextScreenId = 3;
     GameState::PrimaryWeaponType = 1;
+    // The first screen, made before the tests run, goes with the first reset.
+    delete GameState::CurrentScreen;
     GameState::CurrentScreen = nullptr;
     GameState::OverlayMenuShown = 0;
     GameState::FadeLevel = 0;
