@@ -67,8 +67,9 @@ public:
     // One turn step toward (toward true) or away from the point.
     void TurnToward(const D3DXVECTOR3& point, bool toward);
     int GetStrengthClass(int strength) const;
-    // Drops the target and the weapon's locks when they are this craft (before it is deleted).
-    void ForgetCraft(const CEntity* craft);
+    // Drops the target and the weapon's locks when they are this craft (before it is deleted);
+    // craft with further weapons drop their locks too.
+    virtual void ForgetCraft(const CEntity* craft);
 
     float Acceleration = 0.0f; // velocity gained per Accelerate: 20 / mass
     float Shield = 100.0f;

@@ -229,6 +229,9 @@ void CObject::AddLight(const D3DXVECTOR3& position, float range, const D3DCOLORV
     int slot = 0;
     while (slot < used && Lights[slot].Distance <= distance)
         ++slot;
+    // As far as the seventh of seven: it goes after all of them, and so falls out at once.
+    if (slot == kLightSlotCount)
+        return;
     const int last = used < kLightSlotCount ? used : kLightSlotCount - 1;
     for (int i = last; i > slot; --i)
         Lights[i] = Lights[i - 1];

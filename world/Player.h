@@ -41,7 +41,7 @@ public:
                         std::size_t podTextSize, std::uint32_t& podColor);
     // Drops the target, and the locks of both weapons, when they are this craft (before it is
     // deleted).
-    void ForgetCraft(const CEntity* craft);
+    void ForgetCraft(const CEntity* craft) override;
 
     CWeapon HLW;
     int FireHLWFlag = 0;

@@ -251,7 +251,8 @@ TEST_F(PlayerFireTest, ForgettingACraftDropsItsHLWLock)
 {
     m_player.AddLockTarget(&m_enemy);
     m_player.Target = &m_enemy;
-    m_player.ForgetCraft(&m_enemy);
+    // As the mission's removal pass does it, through the craft base.
+    static_cast<CEntity&>(m_player).ForgetCraft(&m_enemy);
     EXPECT_EQ(m_player.GetLockCount(), 0);
     EXPECT_EQ(m_player.Target, nullptr);
 }

@@ -6,6 +6,7 @@
 #include "audio/AudioSFX.h"
 #include "platform/dmusic/testing.h"
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -188,6 +189,29 @@ TEST_F(ShotCollisionTest, WhichBodyOnTheSegmentIsStruck)
         m_shots.RemoveAll();
         m_impacts.RemoveAll();
     }
+}
+
+TEST_F(ShotCollisionTest, ShotsAtEqualDistancesFillTheLightsAndTheRestFallOut)
+{
+    // Eight beams passing a rock at exactly the same distance (the symmetric barrels of two
+    // volleys): the first seven lights are kept, the eighth, as far as the seventh, is not.
+    CPointerList<CObject> rocks(1);
+    CObject* rock = new CObject(nullptr);
+    rock->Position = D3DXVECTOR3(0, 0, -500);
+    rocks.Add(rock);
+    const D3DXVECTOR3 ring[] = {{100, 0, 0}, {-100, 0, 0}, {0, 0, 100}, {0, 0, -100}};
+    for (int i = 0; i < 8; ++i)
+    {
+        CShot* shot = Beam();
+        shot->Velocity = D3DXVECTOR3(0, 50, 0); // passing upwards, so no shot meets the rock
+        shot->Position = rock->Position + ring[i % 4] + shot->Velocity;
+        m_shots.Add(shot);
+    }
+    Collide(rocks);
+    for (const LightSlot& light : rock->Lights)
+        EXPECT_EQ(light.Distance, 99.0f);
+    for (int i = 0; CShot* shot = m_shots.GetAt(i); ++i)
+        EXPECT_EQ(shot->State, kShotFlying);
 }
 
 // Shots that break through the shield are tested against the mesh of the scout class; the
