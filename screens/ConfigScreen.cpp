@@ -7,39 +7,43 @@
 #include "graphics/RenderStates.h"
 #include "graphics/TextureManager.h"
 #include "input/MyDInput.h"
+#include "screens/MenuRule.h"
 #include "screens/PlayerLoadout.h"
+#include "screens/ScreenHelpers.h"
+#include "screens/ScreenSprite.h"
 #include "shell/Game.h"
 #include "shell/GameState.h"
 #include "shell/Ticks.h"
 #include "shell/Trace.h"
+#include "world/Player.h"
 
 #include <cstdio>
 #include <cstring>
 
 namespace
 {
+using screens::Checked;
+using screens::kEscapeKey;
+using screens::KeyDown;
+using screens::kLeftShiftKey;
+using screens::kReturnKey;
+using screens::kRightShiftKey;
+using screens::kTabKey;
+
 constexpr int kGridTexture = 2;
 constexpr int kTextBoxTexture = 104;
 constexpr int kShipTexture = 105;
 constexpr int kMapTexture = 106;
 constexpr int kArrowsTexture = 107;
 
-constexpr D3DCOLOR kItemColor = 0xff00ffff;
-constexpr D3DCOLOR kHoverColor = 0xffffff00;
-constexpr D3DCOLOR kSelectedColor = 0xffff0000;
 constexpr D3DCOLOR kTextColor = 0xffa0c0ff;
 constexpr D3DCOLOR kNegativeColor = 0xffff0000;
 constexpr D3DCOLOR kGreyColor = 0xff808080;
 constexpr D3DCOLOR kScoreColor = 0xffffffff;
 constexpr D3DCOLOR kImageColor = 0xffffffff;
 
-constexpr int kTabKey = 15;
-constexpr int kReturnKey = 28;
-constexpr int kLeftShiftKey = 42;
-constexpr int kRightShiftKey = 54;
-
 constexpr SfxId kErrorSound = 11;
-constexpr SfxId kClickSound = 12;
+constexpr SfxId kClickSound = screens::kMenuSample;
 constexpr DWORD kStepLock = 150;
 constexpr DWORD kLaunchLock = 300;
 
@@ -65,23 +69,6 @@ constexpr const char* kArrowFailures[CConfig::LaunchItem] = {
     "Print Upgrade Barrels Arrow Failed!", "Print Downgrade Barrels Arrow Failed!",
     "Print Upgrade Shield Arrow Failed!",  "Print Downgrade Shield Arrow Failed!",
     "Print Up Pri Wpn Type Arrow Failed!", "Print Down Pri Wpn Type Arrow Failed!"};
-
-bool KeyDown(int code)
-{
-    return (MyDInput.Keyboard.KeyState[code] & kKeyDown) != 0;
-}
-
-// The bottom row lies outside.
-bool Contains(const RECT& rect, int x, int y)
-{
-    return rect.left <= x && x <= rect.right && rect.top <= y && y < rect.bottom;
-}
-
-HRESULT Fail(const char* message, const char* name, HRESULT hr)
-{
-    ReportError(message, name);
-    return hr;
-}
 
 // Left edge of a large-font text centred on centre.
 int LargeCentredX(const char* text, int centre)
@@ -129,7 +116,7 @@ CConfig::CConfig()
       BlinkRising(1), ItemRects{}, ItemColors{}, Lines{}, Grid{}
 {
     for (D3DCOLOR& color : ItemColors)
-        color = kItemColor;
+        color = screens::kItemColor;
 }
 
 CConfig::~CConfig()
@@ -142,9 +129,9 @@ HRESULT CConfig::LoadScreen()
     static const char* const kName = "CConfig::LoadScreen";
     TraceMessage("Entering CConfig::LoadScreen!", kName, 1);
     if (HRESULT hr = Audio.SetupAudioBGM(kConfigurationTrack); FAILED(hr))
-        return Fail("Config BGM Failed!", kName, hr);
+        return Checked(hr, "Config BGM Failed!", kName);
     if (HRESULT hr = LoadDynamics(); FAILED(hr))
-        return Fail("Load Config Dynamics Failed!", kName, hr);
+        return Checked(hr, "Load Config Dynamics Failed!", kName);
 
     const float width = static_cast<float>(D3DState::ScreenWidth);
     const float height = static_cast<float>(D3DState::ScreenHeight);
@@ -173,9 +160,9 @@ HRESULT CConfig::UnloadScreen()
     static const char* const kName = "CConfig::UnloadScreen";
     TraceMessage("Entering CConfig::UnloadScreen!", kName, 1);
     if (HRESULT hr = Audio.StopAudioBGM(); FAILED(hr))
-        return Fail("Stop Config BGM Failed!", kName, hr);
+        return Checked(hr, "Stop Config BGM Failed!", kName);
     if (HRESULT hr = UnloadDynamics(); FAILED(hr))
-        return Fail("Unload Config Dynamics Failed!", kName, hr);
+        return Checked(hr, "Unload Config Dynamics Failed!", kName);
     TraceMessage("Leaving CConfig::UnloadScreen!", kName, 0);
     return S_OK;
 }
@@ -195,28 +182,16 @@ HRESULT CConfig::LoadDynamics()
     for (const auto& texture : textures)
     {
         if (HRESULT hr = TextureManager.LoadTexture(texture.id); FAILED(hr))
-            return Fail(texture.failure, kName, hr);
+            return Checked(hr, texture.failure, kName);
     }
-    if (!Sprite)
-    {
-        if (HRESULT hr = D3DXCreateSprite(D3DState::Device, &Sprite); FAILED(hr))
-        {
-            Sprite = nullptr;
-            return Fail("Create Sprite Failed!", kName, hr);
-        }
-    }
-    return S_OK;
+    return CreateScreenSprite(Sprite, kName);
 }
 
 HRESULT CConfig::UnloadDynamics()
 {
     for (int id : {kGridTexture, kTextBoxTexture, kShipTexture, kMapTexture, kArrowsTexture})
         TextureManager.UnloadTexture(id);
-    if (Sprite)
-    {
-        Sprite->Release();
-        Sprite = nullptr;
-    }
+    ReleaseScreenSprite(Sprite);
     return S_OK;
 }
 
@@ -264,7 +239,7 @@ HRESULT CConfig::RunScreen()
     }
 
     if (HRESULT hr = HandleInput(); FAILED(hr))
-        return Fail("Handle Config Screen Input Failed!", kName, hr);
+        return Checked(hr, "Handle Config Screen Input Failed!", kName);
     TraceMessage("Leaving CConfig::RunScreen!", kName, 0);
     return S_OK;
 }
@@ -273,24 +248,8 @@ HRESULT CConfig::HandleInput()
 {
     static const char* const kName = "CConfig::HandleInput";
     TraceMessage("Entering CConfig::HandleInput!", kName, 1);
-    for (D3DCOLOR& color : ItemColors)
-        color = kItemColor;
-    const bool button = MyDInput.Mouse.IsButtonDown(0) != 0;
-    int cursorX = 0;
-    int cursorY = 0;
-    MyDInput.Mouse.GetCursorPosition(&cursorX, &cursorY);
-
     bool clicked[ItemCount] = {};
-    for (int item = 0; item < ItemCount; ++item)
-    {
-        if (Contains(ItemRects[item], cursorX, cursorY))
-        {
-            ItemColors[item] = kHoverColor;
-            clicked[item] = button;
-        }
-    }
-    if (Selection >= 0 && Selection < ItemCount)
-        ItemColors[Selection] = kSelectedColor;
+    ApplyMenuPointer(ItemRects, ItemColors, clicked, ItemCount, Selection, true, BottomEdge::Outside);
 
     const DWORD now = GetTickCount();
     const char* leaving = "Leaving CConfig::HandleInput!";
@@ -303,7 +262,7 @@ HRESULT CConfig::HandleInput()
     if (KeyDown(kTabKey))
     {
         const bool shift = KeyDown(kLeftShiftKey) || KeyDown(kRightShiftKey);
-        Selection = shift ? (Selection + ItemCount - 1) % ItemCount : (Selection + 1) % ItemCount;
+        Selection = StepSelection(Selection, ItemCount, shift);
         AudioSFX.PlayVoiceSFX(kClickSound);
         InputTime = now + kStepLock;
         leaving = shift ? "SHIFT_TAB - Leaving HandleInput!" : "TAB - Leaving HandleInput!";
@@ -379,7 +338,7 @@ void CConfig::Launch(DWORD now)
     }
     else
     {
-        ApplyTemplateLoadout();
+        ApplyPlayerLoadout(TemplatePlayer);
         AudioSFX.PlayVoiceSFX(kClickSound);
         SetNextScreen(SCREEN_MISSION);
     }
@@ -392,43 +351,43 @@ HRESULT CConfig::RenderScreen()
     static const char* const kRenderName = "CConfig::Render";
     TraceMessage("Entering CConfig::RenderScreen!", kName, 1);
     if (HRESULT hr = Audio.LoopAudioBGM(); FAILED(hr))
-        return Fail("Config BGM Failed!", kName, hr);
+        return Checked(hr, "Config BGM Failed!", kName);
     if (HRESULT hr = ClearBackBuffer(0xff000000); FAILED(hr))
-        return Fail("Clear Back Buffer Failed!", kName, hr);
+        return Checked(hr, "Clear Back Buffer Failed!", kName);
     for (int id : {kTextBoxTexture, kShipTexture, kMapTexture, kArrowsTexture})
     {
         if (!TextureManager.GetTexture(id))
-            return Fail("No Resources For Render!", kName, E_FAIL);
+            return Checked(E_FAIL, "No Resources For Render!", kName);
     }
     if (!Sprite)
-        return Fail("No Resources For Render!", kName, E_FAIL);
+        return Checked(E_FAIL, "No Resources For Render!", kName);
 
     if (HRESULT hr = SetVertexShader(kGridFormat); FAILED(hr))
-        return Fail("Set Vertex Shader Failed!", kRenderName, hr);
+        return Checked(hr, "Set Vertex Shader Failed!", kRenderName);
     if (HRESULT hr = TextureManager.SetTexture(kGridTexture); FAILED(hr))
-        return Fail("Set Grid Texture Failed!", kRenderName, hr);
+        return Checked(hr, "Set Grid Texture Failed!", kRenderName);
     if (HRESULT hr = D3DState::Device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, Grid, sizeof Grid[0]);
         FAILED(hr))
-        return Fail("Render Config Grid Failed!", kRenderName, hr);
+        return Checked(hr, "Render Config Grid Failed!", kRenderName);
 
     if (HRESULT hr = RenderTexts(); FAILED(hr))
         return hr;
 
     if (HRESULT hr = SetVertexShader(kLineFormat); FAILED(hr))
-        return Fail("Set Vertex Shader Failed!", kRenderName, hr);
+        return Checked(hr, "Set Vertex Shader Failed!", kRenderName);
     if (HRESULT hr = TextureManager.SetTexture(NoTexture); FAILED(hr))
-        return Fail("Set No Texture Failed!", kRenderName, hr);
+        return Checked(hr, "Set No Texture Failed!", kRenderName);
     if (HRESULT hr = TurnOnEdgeAntiAliasing(); FAILED(hr))
-        return Fail("Turn On Edge AntiAliasing Failed!", kRenderName, hr);
+        return Checked(hr, "Turn On Edge AntiAliasing Failed!", kRenderName);
     if (HRESULT hr = D3DState::Device->DrawPrimitiveUP(D3DPT_LINELIST, 4, Lines, sizeof Lines[0]); FAILED(hr))
-        return Fail("Render Config Lines Failed!", kRenderName, hr);
+        return Checked(hr, "Render Config Lines Failed!", kRenderName);
     if (HRESULT hr = TurnOffEdgeAntiAliasing(); FAILED(hr))
-        return Fail("Turn Off Edge AntiAliasing Failed!", kRenderName, hr);
+        return Checked(hr, "Turn Off Edge AntiAliasing Failed!", kRenderName);
 
     if (HRESULT hr = RenderSprites(); FAILED(hr))
         return hr;
     if (HRESULT hr = MyDInput.RenderCursor(); FAILED(hr))
-        return Fail("Render Mouse Cursor Failed!", kName, hr);
+        return Checked(hr, "Render Mouse Cursor Failed!", kName);
     TraceMessage("Leaving CConfig::RenderScreen!", kName, 0);
     return S_OK;
 }
@@ -449,12 +408,12 @@ HRESULT CConfig::RenderTexts()
     const auto large = [&](const char* string, int centre, int y, D3DCOLOR color, const char* failure)
     {
         const HRESULT hr = PrintFastFontText(string, LargeCentredX(string, centre), y, color);
-        return FAILED(hr) ? Fail(failure, kName, hr) : S_OK;
+        return FAILED(hr) ? Checked(hr, failure, kName) : S_OK;
     };
     const auto small = [&](const char* string, int x, int y, D3DCOLOR color, const char* failure)
     {
         const HRESULT hr = PrintSmallFastFontText(string, x, y, color);
-        return FAILED(hr) ? Fail(failure, kName, hr) : S_OK;
+        return FAILED(hr) ? Checked(hr, failure, kName) : S_OK;
     };
 
     HRESULT hr = large("Configuration", rightCentre, 10, kTextColor, "Print Message Failed!");
@@ -523,7 +482,7 @@ HRESULT CConfig::RenderSprites()
     const D3DXVECTOR2 flippedX(-1.0f, 1.0f);
 
     if (HRESULT hr = Sprite->Begin(); FAILED(hr))
-        return Fail(kArrowFailures[0], kName, hr);
+        return Checked(hr, kArrowFailures[0], kName);
     const auto draw = [&](IDirect3DTexture8* texture, const RECT& source, const D3DXVECTOR2& scale,
                           const D3DXVECTOR2& position, D3DCOLOR color, const char* failure)
     {
@@ -531,7 +490,7 @@ HRESULT CConfig::RenderSprites()
         if (FAILED(hr))
         {
             Sprite->End();
-            return Fail(failure, kName, hr);
+            return Checked(hr, failure, kName);
         }
         return S_OK;
     };

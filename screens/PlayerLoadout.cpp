@@ -1,8 +1,7 @@
 #include "screens/PlayerLoadout.h"
 
 #include "shell/GameState.h"
-#include "world/Entity.h"
-#include "world/Pod.h"
+#include "world/Player.h"
 
 namespace
 {
@@ -10,28 +9,23 @@ constexpr float kBaseShield = 250.0f;
 constexpr int kBaseBarrels = 2;
 } // namespace
 
-void ResetCraftLoadout(CEntity& craft, CSpWeapon& special)
+void ResetPlayerLoadout(CPlayer& player)
 {
-    craft.Weapon.SetDamageLevel(0);
-    craft.Weapon.SetNumBarrels(kBaseBarrels);
-    craft.SetMaxShield(kBaseShield);
-    RestockCraftSpecial(special);
+    player.Weapon.SetDamageLevel(0);
+    player.Weapon.SetNumBarrels(kBaseBarrels);
+    player.SetMaxShield(kBaseShield);
+    RestockPlayerSpecial(player);
 }
 
-void RestockCraftSpecial(CSpWeapon& special)
+void RestockPlayerSpecial(CPlayer& player)
 {
-    special.Init(0);
+    player.SpWeapon.Init(0);
 }
 
-void ApplyCraftLoadout(CEntity& craft)
+void ApplyPlayerLoadout(CPlayer& player)
 {
-    craft.Weapon.SetDamageLevel(GameState::BeamStrength);
-    craft.Weapon.SetNumBarrels(GameState::BeamBarrels + kBaseBarrels);
-    craft.Weapon.Alternate = GameState::PrimaryWeaponType;
-    craft.SetMaxShield(static_cast<float>(GameState::ShieldLevel) * 0.2f * kBaseShield + kBaseShield);
+    player.Weapon.SetDamageLevel(GameState::BeamStrength);
+    player.Weapon.SetNumBarrels(GameState::BeamBarrels + kBaseBarrels);
+    player.Weapon.Alternate = GameState::PrimaryWeaponType;
+    player.SetMaxShield(static_cast<float>(GameState::ShieldLevel) * 0.2f * kBaseShield + kBaseShield);
 }
-
-// The template player craft is not part of the world yet; until it is, these have nothing to set.
-void ResetTemplateLoadout() {}
-void RestockTemplateSpecial() {}
-void ApplyTemplateLoadout() {}

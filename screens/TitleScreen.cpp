@@ -7,28 +7,32 @@
 #include "graphics/RenderStates.h"
 #include "graphics/TextureManager.h"
 #include "input/MyDInput.h"
+#include "screens/MenuRule.h"
 #include "screens/PlayerLoadout.h"
+#include "screens/ScreenHelpers.h"
+#include "screens/ScreenSprite.h"
 #include "shell/Game.h"
 #include "shell/GameState.h"
 #include "shell/Ticks.h"
 #include "shell/Trace.h"
+#include "world/Player.h"
 
 #include <cstring>
 
 namespace
 {
+using screens::Checked;
+using screens::kEscapeKey;
+using screens::KeyDown;
+using screens::kLeftShiftKey;
+using screens::kReturnKey;
+using screens::kRightShiftKey;
+using screens::kTabKey;
+
 constexpr int kTitleTexture = 0;
-constexpr D3DCOLOR kTextColor = 0xff00ffff;
-constexpr D3DCOLOR kHoverColor = 0xffffff00;
-constexpr D3DCOLOR kSelectedColor = 0xffff0000;
+constexpr D3DCOLOR kTextColor = screens::kItemColor;
 
-constexpr int kEscKey = 1;
-constexpr int kTabKey = 15;
-constexpr int kReturnKey = 28;
-constexpr int kLeftShiftKey = 42;
-constexpr int kRightShiftKey = 54;
-
-constexpr SfxId kClickSound = 12;
+constexpr SfxId kClickSound = screens::kMenuSample;
 
 // Input lock-outs after an accepted input, and the idle times of the two pages.
 constexpr DWORD kStepLock = 150;
@@ -48,16 +52,6 @@ enum MenuItem
     ITEM_EXIT = 3,
 };
 
-bool KeyDown(int code)
-{
-    return (MyDInput.Keyboard.KeyState[code] & kKeyDown) != 0;
-}
-
-bool Contains(const RECT& rect, int x, int y)
-{
-    return rect.left <= x && x <= rect.right && rect.top <= y && y <= rect.bottom;
-}
-
 int TextWidth(const char* text)
 {
     return GetSmallFastFontCharWidth() * static_cast<int>(std::strlen(text));
@@ -67,12 +61,6 @@ int TextWidth(const char* text)
 int CentredX(const char* text)
 {
     return (D3DState::ScreenWidth - TextWidth(text)) / 2;
-}
-
-HRESULT Fail(const char* message, const char* name, HRESULT hr)
-{
-    ReportError(message, name);
-    return hr;
 }
 
 HRESULT LeaveInput(const char* message)
@@ -104,12 +92,12 @@ HRESULT CSplash::LoadScreen()
     GameState::BeamStrength = 0;
     GameState::BeamBarrels = 0;
     GameState::ShieldLevel = 0;
-    ResetTemplateLoadout();
+    ResetPlayerLoadout(TemplatePlayer);
 
     if (HRESULT hr = Audio.SetupAudioBGM(kTitleTrack); FAILED(hr))
-        return Fail("Splash BGM Failed!", kName, hr);
+        return Checked(hr, "Splash BGM Failed!", kName);
     if (HRESULT hr = LoadDynamics(); FAILED(hr))
-        return Fail("Load Splash Dynamics Failed!", kName, hr);
+        return Checked(hr, "Load Splash Dynamics Failed!", kName);
     Sleep(150);
     TraceMessage("Leaving CSplash::LoadScreen!", kName, 0);
     return S_OK;
@@ -120,9 +108,9 @@ HRESULT CSplash::UnloadScreen()
     static const char* const kName = "CSplash::UnloadScreen";
     TraceMessage("Entering CSplash::UnloadScreen!", kName, 1);
     if (HRESULT hr = Audio.StopAudioBGM(); FAILED(hr))
-        return Fail("Stop Splash BGM Failed!", kName, hr);
+        return Checked(hr, "Stop Splash BGM Failed!", kName);
     if (HRESULT hr = UnloadDynamics(); FAILED(hr))
-        return Fail("Unload Splash Screen Dynamics Failed!", kName, hr);
+        return Checked(hr, "Unload Splash Screen Dynamics Failed!", kName);
     TraceMessage("Leaving CSplash::UnloadScreen!", kName, 0);
     return S_OK;
 }
@@ -131,59 +119,29 @@ HRESULT CSplash::LoadDynamics()
 {
     static const char* const kName = "CSplash::LoadDynamics";
     if (HRESULT hr = TextureManager.LoadTexture(kTitleTexture); FAILED(hr))
-        return Fail("Load Splash Screen Image Failed!", kName, hr);
-    if (!Sprite)
-    {
-        if (HRESULT hr = D3DXCreateSprite(D3DState::Device, &Sprite); FAILED(hr))
-        {
-            Sprite = nullptr;
-            return Fail("Create Sprite Failed!", kName, hr);
-        }
-    }
-    return S_OK;
+        return Checked(hr, "Load Splash Screen Image Failed!", kName);
+    return CreateScreenSprite(Sprite, kName);
 }
 
 HRESULT CSplash::UnloadDynamics()
 {
     TextureManager.UnloadTexture(kTitleTexture);
-    if (Sprite)
-    {
-        Sprite->Release();
-        Sprite = nullptr;
-    }
+    ReleaseScreenSprite(Sprite);
     return S_OK;
 }
 
 HRESULT CSplash::HandleInput()
 {
     TraceMessage("Entering CSplash::HandleInput!", "CSplash::HandleInput", 1);
-    for (D3DCOLOR& color : ItemColors)
-        color = kTextColor;
-    const bool button = MyDInput.Mouse.IsButtonDown(0) != 0;
-    int cursorX = 0;
-    int cursorY = 0;
-    MyDInput.Mouse.GetCursorPosition(&cursorX, &cursorY);
-
     bool clicked[ItemCount] = {};
-    if (!StartPageShown)
-    {
-        for (int item = 0; item < ItemCount; ++item)
-        {
-            if (Contains(ItemRects[item], cursorX, cursorY))
-            {
-                ItemColors[item] = kHoverColor;
-                clicked[item] = button;
-            }
-        }
-    }
-    if (Selection >= 0 && Selection < ItemCount)
-        ItemColors[Selection] = kSelectedColor;
+    ApplyMenuPointer(ItemRects, ItemColors, clicked, ItemCount, Selection, !StartPageShown,
+                     BottomEdge::Inside);
 
     const DWORD now = GetTickCount();
     if (!TickIsPast(now, InputTime))
         return LeaveInput("Leaving CSplash::HandleInput!");
 
-    if (KeyDown(kEscKey))
+    if (KeyDown(kEscapeKey))
     {
         CloseGameWindow();
         InputTime = now + kActionLock;
@@ -250,7 +208,7 @@ HRESULT CSplash::HandleInput()
     if (KeyDown(kTabKey))
     {
         const bool shift = KeyDown(kLeftShiftKey) || KeyDown(kRightShiftKey);
-        Selection = shift ? (Selection + ItemCount - 1) % ItemCount : (Selection + 1) % ItemCount;
+        Selection = StepSelection(Selection, ItemCount, shift);
         AudioSFX.PlayVoiceSFX(kClickSound);
         InputTime = now + kStepLock;
         return LeaveInput(shift ? "SHIFT_TAB - Leaving HandleInput!" : "TAB - Leaving HandleInput!");
@@ -265,7 +223,7 @@ void CSplash::StartPlay()
     GameState::BeamBarrels = 0;
     GameState::ShieldLevel = 0;
     GameState::PrimaryWeaponType = 1;
-    RestockTemplateSpecial();
+    RestockPlayerSpecial(TemplatePlayer);
     std::memcpy(MyDInput.KeyboardMap, kDefaultKeyboardMap, sizeof MyDInput.KeyboardMap);
     std::memcpy(MyDInput.JoystickMap, kDefaultJoystickMap, sizeof MyDInput.JoystickMap);
     SetNextScreen(SCREEN_CONFIG);
@@ -274,7 +232,7 @@ void CSplash::StartPlay()
 HRESULT CSplash::RunScreen()
 {
     if (HRESULT hr = HandleInput(); FAILED(hr))
-        return Fail("Handle Splash Screen Input Failed!", "CSplash::RunScreen", hr);
+        return Checked(hr, "Handle Splash Screen Input Failed!", "CSplash::RunScreen");
     return S_OK;
 }
 
@@ -282,23 +240,23 @@ HRESULT CSplash::RenderScreen()
 {
     static const char* const kName = "CSplash::RenderScreen";
     if (HRESULT hr = Audio.LoopAudioBGM(); FAILED(hr))
-        return Fail("Splash BGM Failed!", kName, hr);
+        return Checked(hr, "Splash BGM Failed!", kName);
     if (HRESULT hr = ClearBackBuffer(0xff000000); FAILED(hr))
-        return Fail("Clear Back Buffer Failed!", kName, hr);
+        return Checked(hr, "Clear Back Buffer Failed!", kName);
     IDirect3DTexture8* title = TextureManager.GetTexture(kTitleTexture);
     if (!title || !Sprite)
-        return Fail("No Resources For Render!", kName, E_FAIL);
+        return Checked(E_FAIL, "No Resources For Render!", kName);
 
     const int width = D3DState::ScreenWidth;
     const int height = D3DState::ScreenHeight;
     const RECT source = {0, 0, 800, 512};
     const D3DXVECTOR2 corner(0.0f, 29.0f);
     if (HRESULT hr = Sprite->Begin(); FAILED(hr))
-        return Fail("Draw Splash Image Failed!", kName, hr);
+        return Checked(hr, "Draw Splash Image Failed!", kName);
     if (HRESULT hr = Sprite->Draw(title, &source, nullptr, nullptr, 0.0f, &corner, 0xffffffff); FAILED(hr))
     {
         Sprite->End();
-        return Fail("Draw Splash Image Failed!", kName, hr);
+        return Checked(hr, "Draw Splash Image Failed!", kName);
     }
     Sprite->End();
 
@@ -324,6 +282,6 @@ HRESULT CSplash::RenderScreen()
         PrintSmallFastFontText(text, x, y, ItemColors[item]);
     }
     if (HRESULT hr = MyDInput.RenderCursor(); FAILED(hr))
-        return Fail("Render Mouse Cursor Failed!", kName, hr);
+        return Checked(hr, "Render Mouse Cursor Failed!", kName);
     return S_OK;
 }

@@ -8,6 +8,7 @@
 #include "screens/ConfigScreen.h"
 #include "shell/GameState.h"
 #include "shell/ScreenFactory.h"
+#include "world/Player.h"
 
 #include <gmock/gmock.h>
 
@@ -210,7 +211,9 @@ TEST_F(ConfigScreen, LaunchNeedsNoDebtAndRequestsTheMission)
 {
     OpenWith(1, 1, 0); // one point too many spent
     EXPECT_EQ(Config().RemainingPoints, -1);
+    TemplatePlayer.Weapon.SetNumBarrels(2);
     Activate(8);
+    EXPECT_EQ(TemplatePlayer.Weapon.Barrels, 2) << "a refused launch writes nothing";
     EXPECT_EQ(VoicePlays(11), 1);
     EXPECT_EQ(VoicePlays(12), 0);
     EXPECT_EQ(GameState::NextScreenId, SCREEN_CONFIG);
@@ -219,10 +222,13 @@ TEST_F(ConfigScreen, LaunchNeedsNoDebtAndRequestsTheMission)
     delete m_screen;
     m_screen = nullptr;
     OpenWith(0, 0, 1);
+    GameState::PrimaryWeaponType = 0;
     m_screen->Selection = 8;
     m_input->SetKey(kReturn, true);
     Frame();
     EXPECT_EQ(GameState::NextScreenId, SCREEN_MISSION);
+    EXPECT_EQ(TemplatePlayer.MaxShield, 300.0f);
+    EXPECT_EQ(TemplatePlayer.Weapon.Alternate, 0);
     EXPECT_EQ(VoicePlays(12), 1);
     EXPECT_EQ(m_screen->InputTime, GetTickCount() + 300);
     // Held on, it launches only once within the lock-out.

@@ -1,9 +1,8 @@
-// The loadout the title screen resets and the configuration screen writes into a craft.
+// The loadout the title screen resets and the configuration screen writes into the player craft.
 #include "screens/PlayerLoadout.h"
 #include "shell/GameState.h"
 #include "tests/shell/ShellFixture.h"
-#include "world/Entity.h"
-#include "world/Pod.h"
+#include "world/Player.h"
 
 #include <gtest/gtest.h>
 
@@ -26,26 +25,24 @@ TEST_F(Loadout, UpgradesReachTheCraftAndTheResetTakesThemBack)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.beam << c.barrels << c.shield << c.type);
-        CEntity craft(nullptr);
-        craft.Weapon.BaseDamage = 10;
-        CSpWeapon special;
-        special.PodsLeft = 0;
+        CPlayer craft;
+        craft.SpWeapon.PodsLeft = 0;
         GameState::BeamStrength = c.beam;
         GameState::BeamBarrels = c.barrels;
         GameState::ShieldLevel = c.shield;
         GameState::PrimaryWeaponType = c.type;
-        ApplyCraftLoadout(craft);
+        ApplyPlayerLoadout(craft);
         EXPECT_EQ(craft.Weapon.DamageLevel, c.damageLevel);
         EXPECT_EQ(craft.Weapon.Barrels, c.barrelCount);
         EXPECT_EQ(craft.Weapon.Alternate, c.alternate);
         EXPECT_EQ(craft.MaxShield, c.maxShield);
 
-        ResetCraftLoadout(craft, special);
+        ResetPlayerLoadout(craft);
         EXPECT_EQ(craft.Weapon.DamageLevel, 0);
         EXPECT_EQ(craft.Weapon.Barrels, 2);
         EXPECT_EQ(craft.MaxShield, 250.0f);
-        EXPECT_EQ(special.PodsLeft, special.Capacity);
-        EXPECT_EQ(special.System, 0);
+        EXPECT_EQ(craft.SpWeapon.PodsLeft, craft.SpWeapon.Capacity);
+        EXPECT_EQ(craft.SpWeapon.System, 0);
     }
 }
 } // namespace

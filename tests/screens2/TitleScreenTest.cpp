@@ -11,6 +11,7 @@
 #include "shell/AppState.h"
 #include "shell/GameState.h"
 #include "shell/ScreenFactory.h"
+#include "world/Player.h"
 
 #include <gmock/gmock.h>
 
@@ -68,6 +69,10 @@ TEST_F(TitleScreen, LoadingResetsTheLoadoutStartsTheTitleMusicAndWaits)
     GameState::BeamBarrels = 2;
     GameState::ShieldLevel = 3;
     GameState::PrimaryWeaponType = 0;
+    TemplatePlayer.Weapon.SetDamageLevel(1);
+    TemplatePlayer.Weapon.SetNumBarrels(4);
+    TemplatePlayer.SetMaxShield(1250.0f);
+    TemplatePlayer.SpWeapon.PodsLeft = 0;
     const DWORD created = GetTickCount();
     Open(SCREEN_SPLASH);
 
@@ -78,6 +83,10 @@ TEST_F(TitleScreen, LoadingResetsTheLoadoutStartsTheTitleMusicAndWaits)
     EXPECT_EQ(GameState::BeamStrength, 0);
     EXPECT_EQ(GameState::BeamBarrels, 0);
     EXPECT_EQ(GameState::ShieldLevel, 0);
+    EXPECT_EQ(TemplatePlayer.Weapon.DamageLevel, 0);
+    EXPECT_EQ(TemplatePlayer.Weapon.Barrels, 2);
+    EXPECT_EQ(TemplatePlayer.MaxShield, 250.0f);
+    EXPECT_EQ(TemplatePlayer.SpWeapon.PodsLeft, 4);
     // The weapon type is the menu's "Play" to reset, not the title's.
     EXPECT_EQ(GameState::PrimaryWeaponType, 0);
     EXPECT_EQ(Audio.GetCurrentTrack(), kTitleTrack);
@@ -333,7 +342,9 @@ TEST_F(TitleScreen, PlayResetsTheWeaponTypeAndTheBindings)
     GameState::BeamStrength = 1;
     MyDInput.KeyboardMap[ACTION_FIRE] = 57;
     MyDInput.JoystickMap[ACTION_HLW] = 809;
+    TemplatePlayer.SpWeapon.PodsLeft = 1;
     Tap(kReturn);
+    EXPECT_EQ(TemplatePlayer.SpWeapon.PodsLeft, 4);
     EXPECT_EQ(GameState::NextScreenId, SCREEN_CONFIG);
     EXPECT_EQ(GameState::PrimaryWeaponType, 1);
     EXPECT_EQ(GameState::BeamStrength, 0);

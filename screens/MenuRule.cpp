@@ -1,0 +1,28 @@
+#include "screens/MenuRule.h"
+
+#include "input/MyDInput.h"
+#include "screens/ScreenHelpers.h"
+
+void ApplyMenuPointer(const RECT* rects, D3DCOLOR* colors, bool* clicked, int count, int selection,
+                      bool pointer, BottomEdge bottom)
+{
+    const bool button = MyDInput.Mouse.IsButtonDown(0) != 0;
+    int x = 0;
+    int y = 0;
+    MyDInput.Mouse.GetCursorPosition(&x, &y);
+    for (int item = 0; item < count; ++item)
+    {
+        const RECT& rect = rects[item];
+        const bool below = bottom == BottomEdge::Inside ? y > rect.bottom : y >= rect.bottom;
+        const bool over = pointer && rect.left <= x && x <= rect.right && rect.top <= y && !below;
+        colors[item] = over ? screens::kHoverColor : screens::kItemColor;
+        clicked[item] = over && button;
+    }
+    if (selection >= 0 && selection < count)
+        colors[selection] = screens::kSelectedColor;
+}
+
+int StepSelection(int selection, int count, bool back)
+{
+    return back ? (selection + count - 1) % count : (selection + 1) % count;
+}
