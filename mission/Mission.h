@@ -76,7 +76,7 @@ public:
     // Last step of an unpaused frame: once the ending time has passed, asks for the next screen
     // and hands the score over.
     void RunEnding();
-    // The centred success, failure and starting messages (not in the attract demo).
+    // The centred success, failure and starting messages; the attract demo shows none.
     HRESULT DrawMissionMessages();
 
     // Waves, rock refills and recycling of the field around the camera.

@@ -304,6 +304,8 @@ void CMission::RunEnding()
 HRESULT CMission::DrawMissionMessages()
 {
     static const char* const kName = "CMission::RenderScreen";
+    if (GameState::EyeCatch)
+        return S_OK;
     const int middle = D3DState::ScreenHeight / 2;
     const MissionObjective* current = Objectives[CurrentObjective];
     if (EndingTime != 0 && current)
