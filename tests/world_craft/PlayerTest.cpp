@@ -1,5 +1,6 @@
 #include "tests/world_craft/WorldFixture.h"
 
+#include "graphics/Billboard.h"
 #include "shell/GameState.h"
 #include "world/CraftClasses.h"
 #include "world/Player.h"
@@ -130,6 +131,23 @@ TEST_F(PlayerTest, DisplayInfoShowsChargeAndPods)
         EXPECT_STREQ(pods, c.PodText);
         EXPECT_EQ(podColor, c.PodColor) << c.PodText;
     }
+}
+
+TEST_F(PlayerTest, HLWFlashesShowEvenWhenTheCraftIsOutOfView)
+{
+    CPlayer player;
+    player.HLW.FlashAlphas[0] = 255;
+    player.Visible = 0;
+    Billboard.ResetAllEntries(1);
+    ForgetTraces();
+    EXPECT_EQ(player.RenderEffects(), S_OK);
+    ASSERT_EQ(Billboard.GetCount(), 1);
+    EXPECT_EQ(Billboard.GetEntry(0).TextureId, 500);
+    EXPECT_EQ(
+        Traces("CPlayer::RenderEffects"),
+        (std::vector<std::string>{"Entering CPlayer::RenderEffects!", "Leaving CPlayer::RenderEffects!"}));
+    EXPECT_EQ(Traces("CEntity::RenderEffects").back(), "Not On Screen - Leaving RenderEffects!");
+    Billboard.ResetAllEntries(1);
 }
 
 // A player craft at the origin heading along -z, with an enemy 1000 ahead locked for the HLW.
