@@ -1,6 +1,7 @@
 #include "shell/ScreenFactory.h"
 
 #include "screens/ConfigScreen.h"
+#include "screens/Credits.h"
 #include "screens/Presentation.h"
 #include "screens/TitleScreen.h"
 #include "shell/GameState.h"
@@ -30,6 +31,8 @@ CScreen* MakeGameScreen(int id)
         return new CConfig;
     case SCREEN_PRESENTATION:
         return new CPresentation;
+    case SCREEN_CREDITS:
+        return new CCredits;
     default:
         return nullptr;
     }
