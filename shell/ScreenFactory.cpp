@@ -1,8 +1,10 @@
 #include "shell/ScreenFactory.h"
 
+#include "screens/Advertisement.h"
 #include "screens/ConfigScreen.h"
 #include "screens/Credits.h"
 #include "screens/Presentation.h"
+#include "screens/Results.h"
 #include "screens/TitleScreen.h"
 #include "shell/GameState.h"
 #include "shell/Screen.h"
@@ -31,8 +33,12 @@ CScreen* MakeGameScreen(int id)
         return new CConfig;
     case SCREEN_PRESENTATION:
         return new CPresentation;
+    case SCREEN_RESULTS:
+        return new CResults;
     case SCREEN_CREDITS:
         return new CCredits;
+    case SCREEN_ADVERTISEMENT:
+        return new CAdvertisement;
     default:
         return nullptr;
     }

@@ -1,0 +1,137 @@
+#include "screens/Advertisement.h"
+
+#include "graphics/D3DState.h"
+#include "graphics/RenderStates.h"
+#include "graphics/TextureManager.h"
+#include "screens/ScreenHelpers.h"
+#include "shell/Game.h"
+#include "shell/GameState.h"
+#include "shell/Ticks.h"
+#include "shell/Trace.h"
+
+using namespace screens;
+
+namespace
+{
+constexpr int kImageTexture = 1;
+// Keys are ignored this long after the screen is made; it leaves by itself this much later.
+constexpr DWORD kInputDelay = 5000;
+constexpr DWORD kTimeOut = 20000;
+} // namespace
+
+CAdvertisement::CAdvertisement() : Sprite(nullptr)
+{
+    InputTime = GetTickCount() + kInputDelay;
+}
+
+CAdvertisement::~CAdvertisement()
+{
+    UnloadDynamics();
+}
+
+HRESULT CAdvertisement::LoadScreen()
+{
+    static const char* const kName = "CAdvertisement::LoadScreen";
+    TraceMessage("Entering CAdvertisement::LoadScreen!", kName, 1);
+    const HRESULT result = Checked(LoadDynamics(), "Load Advertisement Dynamics Failed!", kName);
+    if (FAILED(result))
+        return result;
+    Sleep(150);
+    TraceMessage("Leaving CAdvertisement::LoadScreen!", kName, 0);
+    return S_OK;
+}
+
+HRESULT CAdvertisement::UnloadScreen()
+{
+    static const char* const kName = "CAdvertisement::UnloadScreen";
+    TraceMessage("Entering CAdvertisement::UnloadScreen!", kName, 1);
+    const HRESULT result = Checked(UnloadDynamics(), "Unload Advertisement Dynamics Failed!", kName);
+    if (FAILED(result))
+        return result;
+    TraceMessage("Leaving CAdvertisement::UnloadScreen!", kName, 0);
+    return S_OK;
+}
+
+HRESULT CAdvertisement::LoadDynamics()
+{
+    static const char* const kName = "CAdvertisement::LoadDynamics";
+    HRESULT result =
+        Checked(TextureManager.LoadTexture(kImageTexture), "Load Advertisement Screen Image Failed!", kName);
+    if (FAILED(result))
+        return result;
+    if (!Sprite)
+    {
+        result = D3DXCreateSprite(D3DState::Device, &Sprite);
+        if (FAILED(result))
+        {
+            Sprite = nullptr;
+            ReportError("Create Sprite Failed!", kName);
+            return result;
+        }
+    }
+    return S_OK;
+}
+
+HRESULT CAdvertisement::UnloadDynamics()
+{
+    TextureManager.UnloadTexture(kImageTexture);
+    if (Sprite)
+    {
+        Sprite->Release();
+        Sprite = nullptr;
+    }
+    return S_OK;
+}
+
+HRESULT CAdvertisement::HandleInput()
+{
+    static const char* const kName = "CAdvertisement::HandleInput";
+    TraceMessage("Entering CAdvertisement::HandleInput!", kName, 1);
+    const DWORD now = GetTickCount();
+    // The input tick is not moved by a request, so the request repeats until the screen changes.
+    if (TickIsPast(InputTime, now))
+    {
+        TraceMessage("Too Early For Input - Leaving HandleInput!", kName, 0);
+        return S_OK;
+    }
+    if (TickIsPast(now, InputTime + kTimeOut))
+    {
+        SetNextScreen(SCREEN_PRESENTATION);
+        TraceMessage("Too Long - Leaving HandleInput!", kName, 0);
+        return S_OK;
+    }
+    if (AnyKeyDown())
+    {
+        SetNextScreen(SCREEN_PRESENTATION);
+        TraceMessage("KeyPress - Leaving HandleInput!", kName, 0);
+        return S_OK;
+    }
+    TraceMessage("Leaving CAdvertisement::HandleInput!", kName, 0);
+    return S_OK;
+}
+
+HRESULT CAdvertisement::RunScreen()
+{
+    return Checked(HandleInput(), "Handle Advertisement Screen Input Failed!", "CAdvertisement::RunScreen");
+}
+
+HRESULT CAdvertisement::RenderScreen()
+{
+    static const char* const kName = "CAdvertisement::RenderScreen";
+    HRESULT result = Checked(ClearBackBuffer(kOpaqueBlack), "Clear Back Buffer Failed!", kName);
+    if (FAILED(result))
+        return result;
+    IDirect3DTexture8* image = TextureManager.GetTexture(kImageTexture);
+    if (!Sprite || !image)
+    {
+        ReportError("No Resources For Render!", kName);
+        return E_FAIL;
+    }
+    // The top 512 rows of the image, the screen's full width, a little below the top.
+    const RECT source = {0, 0, 800, 512};
+    const D3DXVECTOR2 corner(0.0f, 44.0f);
+    Sprite->Begin();
+    result = Sprite->Draw(image, &source, nullptr, nullptr, 0.0f, &corner, kOpaqueWhite);
+    Sprite->End();
+    return Checked(result, "Draw Advertisement Image Failed!", kName);
+}
