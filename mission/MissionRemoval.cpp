@@ -153,12 +153,7 @@ void CMission::ForgetCraft(CEntity* craft)
     auto forgetIn = [craft](CPointerList<CEntity>& list)
     {
         for (int i = 0; CEntity* holder = list.GetAt(i); ++i)
-        {
-            if (holder->IsKindOf(kKindPlayer))
-                static_cast<CPlayer*>(holder)->ForgetCraft(craft);
-            else
-                holder->ForgetCraft(craft);
-        }
+            holder->ForgetCraft(craft);
     };
     forgetIn(AllianceList);
     forgetIn(EnemyList);
