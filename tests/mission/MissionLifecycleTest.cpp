@@ -1,0 +1,135 @@
+// The mission's construction, loading, device reset and tear-down.
+#include "MissionFixture.h"
+
+#include "audio/Audio.h"
+#include "audio/AudioSFX.h"
+#include "graphics/TextureManager.h"
+#include "shell/GameState.h"
+#include "world/Player.h"
+
+#include <gmock/gmock.h>
+
+using ::testing::ElementsAre;
+
+TEST_F(MissionTest, ConstructionStartsTheMissionCountersAndOnlyTheDemoHasAnEnd)
+{
+    const DWORD now = GetTickCount();
+    GameState::MissionState = 2;
+    CMission& normal = Make();
+    EXPECT_EQ(GameState::MissionState, 0);
+    EXPECT_EQ(GameState::TimeCounter, 18000);
+    EXPECT_EQ(normal.InputTime, now);
+    EXPECT_EQ(normal.NextWaveTime, now);
+    EXPECT_EQ(normal.EndingTime, 0u);
+    EXPECT_EQ(TemplatePlayer.HLW.Barrels, 4);
+    EXPECT_THAT(Traces("CMission::CMission"),
+                ElementsAre("Entering CMission Constructor!", "Leaving CMission Constructor!"));
+
+    GameState::EyeCatch = 1;
+    EXPECT_EQ(Make().EndingTime, now + 45000);
+}
+
+TEST_F(MissionTest, LoadingBuildsTheFieldStartsTheSoundsAndUnloadingFreesIt)
+{
+    CMission& mission = Make();
+    ASSERT_EQ(mission.LoadScreen(), S_OK) << ::testing::PrintToString(ReportedErrors());
+    EXPECT_TRUE(ReportedErrors().empty());
+    EXPECT_TRUE(AudioSFX.IsDroneActive(0));
+    EXPECT_TRUE(AudioSFX.IsDroneActive(1));
+    EXPECT_EQ(Audio.GetCurrentTrack(), kMissionTrack);
+    EXPECT_NE(mission.HudSprite, nullptr);
+    EXPECT_NE(TextureManager.GetTexture(108), nullptr);
+    EXPECT_NE(TextureManager.GetTexture(109), nullptr);
+    const std::vector<std::string> traces = Traces("CMission::LoadScreen");
+    ASSERT_FALSE(traces.empty());
+    EXPECT_EQ(traces.front(), "Entering CMission::LoadScreen!");
+    EXPECT_EQ(traces.back(), "Leaving CMission::LoadScreen!");
+
+    // The sun and the fog range the frame relies on.
+    const std::vector<d3dtest::Call> lights = d3dtest::CallsNamed("SetLight");
+    ASSERT_EQ(lights.size(), 1u);
+    EXPECT_EQ(mission.Light.Type, D3DLIGHT_DIRECTIONAL);
+    EXPECT_NEAR(mission.Light.Direction.x, -1.0f / 1.4361406f, 1e-5f);
+    EXPECT_FLOAT_EQ(mission.Light.Diffuse.r, 0.6f);
+
+    ASSERT_EQ(mission.UnloadScreen(), S_OK);
+    EXPECT_FALSE(AudioSFX.IsDroneActive(0));
+    EXPECT_FALSE(AudioSFX.IsDroneActive(1));
+    EXPECT_EQ(mission.Player, nullptr);
+    EXPECT_EQ(mission.HudSprite, nullptr);
+    for (MissionObjective* objective : mission.Objectives)
+        EXPECT_EQ(objective, nullptr);
+    EXPECT_EQ(mission.AllianceList.GetCount() + mission.EnemyList.GetCount() + mission.RockList.GetCount() +
+                  mission.BackRockList.GetCount(),
+              0);
+    EXPECT_EQ(TextureManager.GetTexture(108), nullptr);
+}
+
+TEST_F(MissionTest, AFailingDynamicsStepStopsTheLoadBeforeTheSetUp)
+{
+    struct Case
+    {
+        D3DRENDERSTATETYPE state;
+        const char* message;
+    };
+    const Case cases[] = {
+        {D3DRS_FOGSTART, "Set Fog Start Failed!"},
+        {D3DRS_FOGEND, "Set Fog End Failed!"},
+        {D3DRS_FOGCOLOR, "Set Fog Color Failed!"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        d3dtest::ClearFailures();
+        d3dtest::FailCall(Refusal("SetRenderState", E_FAIL, c.state));
+        ClearErrors();
+        CMission& mission = Make();
+        EXPECT_EQ(mission.LoadScreen(), E_FAIL);
+        EXPECT_EQ(ReportedErrors(),
+                  (std::vector<ReportedError>{{"CMission::LoadDynamics", c.message},
+                                              {"CMission::LoadScreen", "Load Mission Dynamics Failed!"}}));
+        EXPECT_EQ(mission.Player, nullptr);
+        EXPECT_EQ(mission.AllianceList.GetCount(), 0);
+        EXPECT_FALSE(AudioSFX.IsDroneActive(0));
+    }
+}
+
+TEST_F(MissionTest, ADeviceResetKeepsTheWorldAndRebuildsTheDeviceResources)
+{
+    CMission& mission = Loaded();
+    CPlayer* player = mission.Player;
+    CEntity* dockingPoint = mission.AllianceList.GetAt(1);
+    const int rocks = mission.RockList.GetCount();
+
+    ASSERT_EQ(mission.UnloadDynamics(), S_OK);
+    EXPECT_EQ(mission.HudSprite, nullptr);
+    EXPECT_EQ(TextureManager.GetTexture(108), nullptr);
+    EXPECT_THAT(Traces("CMission::UnloadDynamics"),
+                ElementsAre("Entering CMission::UnloadDynamics!", "Leaving CMission::UnloadDynamics!"));
+    // A second unload, with nothing held, still runs every step.
+    ASSERT_EQ(mission.UnloadDynamics(), S_OK);
+
+    Forget();
+    ASSERT_EQ(mission.LoadDynamics(), S_OK);
+    EXPECT_NE(mission.HudSprite, nullptr);
+    EXPECT_EQ(d3dtest::CallCount("SetLight"), 1);
+    EXPECT_EQ(mission.Player, player);
+    EXPECT_EQ(mission.AllianceList.GetAt(1), dockingPoint);
+    EXPECT_EQ(mission.RockList.GetCount(), rocks);
+}
+
+TEST_F(MissionTest, DeletingALoadedMissionWithoutUnloadingFreesEverything)
+{
+    Loaded();
+    // The fixture checks that no device object outlives the test; the leak checker checks the
+    // craft, rocks and objective records.
+    Delete();
+}
+
+TEST_F(MissionTest, RenderScreenDrawsNothing)
+{
+    CMission& mission = Make();
+    Forget();
+    EXPECT_EQ(mission.RenderScreen(), S_OK);
+    EXPECT_TRUE(d3dtest::Calls().empty());
+}
