@@ -260,3 +260,25 @@ TEST_F(FrameTest, WhileASuccessIsPendingTheJyinHoldStill)
     }
     GameState::MissionState = 0;
 }
+
+TEST_F(MissionRunTest, TheAttractDemoFliesItselfUntilItsTimeIsUp)
+{
+    GameState::EyeCatch = 1;
+    GameState::NextScreenId = GameState::CurrentScreenId = SCREEN_MISSION;
+    CMission& mission = Loaded();
+    int frames = 0;
+    // 100 ms a frame: the demo's 45 seconds pass in 450 frames.
+    for (; frames < 600 && GameState::NextScreenId == SCREEN_MISSION; ++frames)
+    {
+        Clock().Step(100);
+        ASSERT_EQ(D3DState::Device->BeginScene(), S_OK);
+        ASSERT_EQ(mission.RenderAndRunScreen(), S_OK) << frames << ::testing::PrintToString(ReportedErrors());
+        ASSERT_EQ(D3DState::Device->EndScene(), S_OK);
+        ASSERT_EQ(mission.RunScreen(), S_OK) << frames << ::testing::PrintToString(ReportedErrors());
+    }
+    EXPECT_EQ(GameState::NextScreenId, SCREEN_ADVERTISEMENT);
+    EXPECT_GE(frames, 449);
+    EXPECT_LE(frames, 452);
+    EXPECT_TRUE(ReportedErrors().empty()) << ::testing::PrintToString(ReportedErrors());
+    GameState::NextScreenId = GameState::CurrentScreenId = 0;
+}
