@@ -1,5 +1,6 @@
 #include "shell/ScreenFactory.h"
 
+#include "mission/Mission.h"
 #include "screens/Advertisement.h"
 #include "screens/ConfigScreen.h"
 #include "screens/Credits.h"
@@ -31,6 +32,8 @@ CScreen* MakeGameScreen(int id)
         return new CSplash;
     case SCREEN_CONFIG:
         return new CConfig;
+    case SCREEN_MISSION:
+        return new CMission;
     case SCREEN_PRESENTATION:
         return new CPresentation;
     case SCREEN_RESULTS:

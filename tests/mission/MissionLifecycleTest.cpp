@@ -3,7 +3,9 @@
 
 #include "audio/Audio.h"
 #include "audio/AudioSFX.h"
+#include "graphics/D3DState.h"
 #include "graphics/TextureManager.h"
+#include "shell/Game.h"
 #include "shell/GameState.h"
 #include "world/Player.h"
 
@@ -132,4 +134,56 @@ TEST_F(MissionTest, RenderScreenDrawsNothing)
     Forget();
     EXPECT_EQ(mission.RenderScreen(), S_OK);
     EXPECT_TRUE(d3dtest::Calls().empty());
+}
+
+TEST_F(MissionTest, ALostPlayerCraftEndsARunningMissionForTheAdvertisement)
+{
+    CMission& mission = Loaded();
+    auto frame = [&](int index)
+    {
+        ASSERT_EQ(D3DState::Device->BeginScene(), S_OK);
+        ASSERT_EQ(mission.RenderAndRunScreen(), S_OK) << "frame " << index << ": " << GameState::ErrorText;
+        ASSERT_EQ(D3DState::Device->EndScene(), S_OK);
+        ASSERT_EQ(mission.RunScreen(), S_OK) << "frame " << index << ": " << GameState::ErrorText;
+        Clock().Step(16);
+    };
+    for (int i = 0; i < 60; ++i)
+        ASSERT_NO_FATAL_FAILURE(frame(i));
+    EXPECT_EQ(mission.StartMessageFrames, 300 - 60);
+    EXPECT_EQ(GameState::TimeCounter, 18000 - 60);
+    EXPECT_EQ(mission.RockList.GetCount(), 60);
+    EXPECT_EQ(mission.BackRockList.GetCount(), 120);
+    EXPECT_TRUE(ReportedErrors().empty()) << ::testing::PrintToString(ReportedErrors());
+
+    // The player craft is destroyed: it dies, is removed, and five seconds later the mission
+    // leaves for the advertisement.
+    mission.Player->TakeDamage(1000000);
+    int frames = 0;
+    while (GameState::NextScreenId != SCREEN_ADVERTISEMENT && frames < 2000)
+        ASSERT_NO_FATAL_FAILURE(frame(frames++));
+    EXPECT_EQ(GameState::NextScreenId, SCREEN_ADVERTISEMENT);
+    EXPECT_EQ(mission.Player, nullptr);
+    EXPECT_EQ(GameState::MissionState, 2);
+    EXPECT_TRUE(ReportedErrors().empty()) << ::testing::PrintToString(ReportedErrors());
+}
+
+TEST_F(MissionTest, TheShellMakesLoadsAndRunsTheMissionScreen)
+{
+    GameState::CurrentScreen = nullptr;
+    GameState::CurrentScreenId = SCREEN_CONFIG;
+    SetNextScreen(SCREEN_MISSION);
+    ASSERT_EQ(GameStateTransition(), S_OK) << ::testing::PrintToString(ReportedErrors());
+    auto* mission = dynamic_cast<CMission*>(GameState::CurrentScreen);
+    ASSERT_NE(mission, nullptr);
+    EXPECT_EQ(GameState::CurrentScreenId, SCREEN_MISSION);
+    EXPECT_NE(mission->Player, nullptr);
+    for (int i = 0; i < 10; ++i)
+    {
+        ASSERT_EQ(GameLogic(), S_OK) << "frame " << i << ": " << ::testing::PrintToString(ReportedErrors());
+        Clock().Step(16);
+    }
+    EXPECT_EQ(GameState::TimeCounter, 18000 - 10);
+    // Shut-down deletes the current screen without unloading it.
+    delete GameState::CurrentScreen;
+    GameState::CurrentScreen = nullptr;
 }
