@@ -31,25 +31,12 @@ CAdvertisement::~CAdvertisement()
 
 HRESULT CAdvertisement::LoadScreen()
 {
-    static const char* const kName = "CAdvertisement::LoadScreen";
-    TraceMessage("Entering CAdvertisement::LoadScreen!", kName, 1);
-    const HRESULT result = Checked(LoadDynamics(), "Load Advertisement Dynamics Failed!", kName);
-    if (FAILED(result))
-        return result;
-    Sleep(150);
-    TraceMessage("Leaving CAdvertisement::LoadScreen!", kName, 0);
-    return S_OK;
+    return LoadScreenDynamics(*this, "CAdvertisement", "Load Advertisement Dynamics Failed!");
 }
 
 HRESULT CAdvertisement::UnloadScreen()
 {
-    static const char* const kName = "CAdvertisement::UnloadScreen";
-    TraceMessage("Entering CAdvertisement::UnloadScreen!", kName, 1);
-    const HRESULT result = Checked(UnloadDynamics(), "Unload Advertisement Dynamics Failed!", kName);
-    if (FAILED(result))
-        return result;
-    TraceMessage("Leaving CAdvertisement::UnloadScreen!", kName, 0);
-    return S_OK;
+    return UnloadScreenDynamics(*this, "CAdvertisement", "Unload Advertisement Dynamics Failed!");
 }
 
 HRESULT CAdvertisement::LoadDynamics()
@@ -59,27 +46,13 @@ HRESULT CAdvertisement::LoadDynamics()
         Checked(TextureManager.LoadTexture(kImageTexture), "Load Advertisement Screen Image Failed!", kName);
     if (FAILED(result))
         return result;
-    if (!Sprite)
-    {
-        result = D3DXCreateSprite(D3DState::Device, &Sprite);
-        if (FAILED(result))
-        {
-            Sprite = nullptr;
-            ReportError("Create Sprite Failed!", kName);
-            return result;
-        }
-    }
-    return S_OK;
+    return CreateSpriteOnce(Sprite, kName);
 }
 
 HRESULT CAdvertisement::UnloadDynamics()
 {
     TextureManager.UnloadTexture(kImageTexture);
-    if (Sprite)
-    {
-        Sprite->Release();
-        Sprite = nullptr;
-    }
+    ReleaseSprite(Sprite);
     return S_OK;
 }
 

@@ -181,17 +181,7 @@ HRESULT CCredits::LoadDynamics()
     result = Checked(TextureManager.LoadTexture(kGridTexture), "Load Credits Grid Image Failed!", kName);
     if (FAILED(result))
         return result;
-    if (!Sprite)
-    {
-        result = D3DXCreateSprite(D3DState::Device, &Sprite);
-        if (FAILED(result))
-        {
-            Sprite = nullptr;
-            ReportError("Create Sprite Failed!", kName);
-            return result;
-        }
-    }
-    return S_OK;
+    return CreateSpriteOnce(Sprite, kName);
 }
 
 HRESULT CCredits::UnloadDynamics()
@@ -202,11 +192,7 @@ HRESULT CCredits::UnloadDynamics()
         LineBuffer = nullptr;
     }
     TextureManager.UnloadTexture(kGridTexture);
-    if (Sprite)
-    {
-        Sprite->Release();
-        Sprite = nullptr;
-    }
+    ReleaseSprite(Sprite);
     return S_OK;
 }
 

@@ -83,25 +83,12 @@ CPresentation::~CPresentation()
 
 HRESULT CPresentation::LoadScreen()
 {
-    static const char* const kName = "CPresentation::LoadScreen";
-    TraceMessage("Entering CPresentation::LoadScreen!", kName, 1);
-    const HRESULT result = Checked(LoadDynamics(), "Load Presentation Dynamics Failed!", kName);
-    if (FAILED(result))
-        return result;
-    Sleep(150);
-    TraceMessage("Leaving CPresentation::LoadScreen!", kName, 0);
-    return S_OK;
+    return LoadScreenDynamics(*this, "CPresentation", "Load Presentation Dynamics Failed!");
 }
 
 HRESULT CPresentation::UnloadScreen()
 {
-    static const char* const kName = "CPresentation::UnloadScreen";
-    TraceMessage("Entering CPresentation::UnloadScreen!", kName, 1);
-    const HRESULT result = Checked(UnloadDynamics(), "Unload Presentation Screen Dynamics Failed!", kName);
-    if (FAILED(result))
-        return result;
-    TraceMessage("Leaving CPresentation::UnloadScreen!", kName, 0);
-    return S_OK;
+    return UnloadScreenDynamics(*this, "CPresentation", "Unload Presentation Screen Dynamics Failed!");
 }
 
 HRESULT CPresentation::LoadDynamics()
@@ -113,16 +100,9 @@ HRESULT CPresentation::LoadDynamics()
     result = Checked(TextureManager.LoadTexture(kCaptionTexture), "Load Presents Texture Failed!", kName);
     if (FAILED(result))
         return result;
-    if (!Sprite)
-    {
-        result = D3DXCreateSprite(D3DState::Device, &Sprite);
-        if (FAILED(result))
-        {
-            Sprite = nullptr;
-            ReportError("Create Sprite Failed!", kName);
-            return result;
-        }
-    }
+    result = CreateSpriteOnce(Sprite, kName);
+    if (FAILED(result))
+        return result;
     result = Checked(TextureManager.LoadTexture(kFighterTexture), "Load Brakmoor Texture Failed!", kName);
     if (FAILED(result))
         return result;
@@ -163,11 +143,7 @@ HRESULT CPresentation::UnloadDynamics()
 {
     TextureManager.UnloadTexture(kLogoTexture);
     TextureManager.UnloadTexture(kCaptionTexture);
-    if (Sprite)
-    {
-        Sprite->Release();
-        Sprite = nullptr;
-    }
+    ReleaseSprite(Sprite);
     TextureManager.UnloadTexture(kFighterTexture);
     FlybyMesh.UnloadMesh();
     UnloadExhaustDynamics();

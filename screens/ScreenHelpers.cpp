@@ -2,7 +2,10 @@
 
 #include "graphics/D3DState.h"
 #include "input/MyDInput.h"
+#include "shell/Screen.h"
 #include "shell/Trace.h"
+
+#include <string>
 
 namespace screens
 {
@@ -31,5 +34,50 @@ HRESULT Checked(HRESULT result, const char* message, const char* name)
 int CentredX(int count, int charWidth)
 {
     return (D3DState::ScreenWidth - count * charWidth) / 2;
+}
+
+HRESULT CreateSpriteOnce(ID3DXSprite*& sprite, const char* name)
+{
+    if (sprite)
+        return S_OK;
+    const HRESULT result = D3DXCreateSprite(D3DState::Device, &sprite);
+    if (FAILED(result))
+    {
+        sprite = nullptr;
+        ReportError("Create Sprite Failed!", name);
+    }
+    return result;
+}
+
+void ReleaseSprite(ID3DXSprite*& sprite)
+{
+    if (sprite)
+    {
+        sprite->Release();
+        sprite = nullptr;
+    }
+}
+
+HRESULT LoadScreenDynamics(CScreen& screen, const char* className, const char* failure)
+{
+    const std::string name = std::string(className) + "::LoadScreen";
+    TraceMessage(("Entering " + name + "!").c_str(), name.c_str(), 1);
+    const HRESULT result = Checked(screen.LoadDynamics(), failure, name.c_str());
+    if (FAILED(result))
+        return result;
+    Sleep(150);
+    TraceMessage(("Leaving " + name + "!").c_str(), name.c_str(), 0);
+    return S_OK;
+}
+
+HRESULT UnloadScreenDynamics(CScreen& screen, const char* className, const char* failure)
+{
+    const std::string name = std::string(className) + "::UnloadScreen";
+    TraceMessage(("Entering " + name + "!").c_str(), name.c_str(), 1);
+    const HRESULT result = Checked(screen.UnloadDynamics(), failure, name.c_str());
+    if (FAILED(result))
+        return result;
+    TraceMessage(("Leaving " + name + "!").c_str(), name.c_str(), 0);
+    return S_OK;
 }
 } // namespace screens

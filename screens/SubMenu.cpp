@@ -98,25 +98,12 @@ CSubMenu::~CSubMenu()
 
 HRESULT CSubMenu::LoadScreen()
 {
-    static const char* const kName = "CSubMenu::LoadScreen";
-    TraceMessage("Entering CSubMenu::LoadScreen!", kName, 1);
-    const HRESULT result = Checked(LoadDynamics(), "Load SubMenu Dynamics Failed!", kName);
-    if (FAILED(result))
-        return result;
-    Sleep(150);
-    TraceMessage("Leaving CSubMenu::LoadScreen!", kName, 0);
-    return S_OK;
+    return LoadScreenDynamics(*this, "CSubMenu", "Load SubMenu Dynamics Failed!");
 }
 
 HRESULT CSubMenu::UnloadScreen()
 {
-    static const char* const kName = "CSubMenu::UnloadScreen";
-    TraceMessage("Entering CSubMenu::UnloadScreen!", kName, 1);
-    const HRESULT result = Checked(UnloadDynamics(), "Unload SubMenu Dynamics Failed!", kName);
-    if (FAILED(result))
-        return result;
-    TraceMessage("Leaving CSubMenu::UnloadScreen!", kName, 0);
-    return S_OK;
+    return UnloadScreenDynamics(*this, "CSubMenu", "Unload SubMenu Dynamics Failed!");
 }
 
 HRESULT CSubMenu::LoadDynamics()
@@ -126,27 +113,13 @@ HRESULT CSubMenu::LoadDynamics()
         Checked(TextureManager.LoadTexture(kPanelTexture), "Load SubMenu Screen Image Failed!", kName);
     if (FAILED(result))
         return result;
-    if (!Sprite)
-    {
-        const HRESULT created = D3DXCreateSprite(D3DState::Device, &Sprite);
-        if (FAILED(created))
-        {
-            Sprite = nullptr;
-            ReportError("Create Sprite Failed!", kName);
-            return created;
-        }
-    }
-    return S_OK;
+    return CreateSpriteOnce(Sprite, kName);
 }
 
 HRESULT CSubMenu::UnloadDynamics()
 {
     TextureManager.UnloadTexture(kPanelTexture);
-    if (Sprite)
-    {
-        Sprite->Release();
-        Sprite = nullptr;
-    }
+    ReleaseSprite(Sprite);
     return S_OK;
 }
 
