@@ -85,3 +85,38 @@ TEST_F(HudPixelTest, BarsShowTheirSegments)
     // Between two segments the texture is clear and the background shows through the bars.
     EXPECT_FALSE(Near(pixel(459 + 5, 19), Rgb(0, 128, 0), 8));
 }
+
+// A set-up mission's frame through the OpenGL device: the world, the display over it, no error.
+TEST_F(HudPixelTest, AMissionFrameDrawsTheWorldUnderTheDisplay)
+{
+    CreateDevice();
+    UseTinyContent();
+    ASSERT_EQ(CFastFont::LoadDynamics(), S_OK);
+    m_mission = new CMission();
+    ASSERT_EQ(m_mission->LoadDynamics(), S_OK) << ::testing::PrintToString(ReportedErrors());
+    ASSERT_EQ(m_mission->MissionControllerSetup(), S_OK) << ::testing::PrintToString(ReportedErrors());
+    for (int frame = 0; frame < 30; ++frame)
+    {
+        ASSERT_EQ(Device()->BeginScene(), S_OK);
+        ASSERT_EQ(m_mission->RenderAndRunScreen(), S_OK) << ::testing::PrintToString(ReportedErrors());
+        ASSERT_EQ(Device()->EndScene(), S_OK);
+        ASSERT_EQ(m_mission->RunScreen(), S_OK) << ::testing::PrintToString(ReportedErrors());
+    }
+    ASSERT_EQ(Device()->BeginScene(), S_OK);
+    ASSERT_EQ(m_mission->RenderAndRunScreen(), S_OK) << ::testing::PrintToString(ReportedErrors());
+    ASSERT_EQ(Device()->EndScene(), S_OK);
+    const d3d8::testing::Image image = Capture();
+    if (const char* screenshots = std::getenv("BRAKMOOR_SCREENSHOT_DIR"))
+    {
+        EXPECT_TRUE(d3d8::testing::SaveScreenshot(Device(), std::string(screenshots) + "/mission.png"));
+    }
+    EXPECT_TRUE(ReportedErrors().empty()) << ::testing::PrintToString(ReportedErrors());
+    // The player's structure bar shows its full twenty segments over the world.
+    EXPECT_TRUE(Near(image.At(459 + 2, 19), Rgb(0, 128, 0), 8));
+    // The craft drawn ahead of the camera differ from the fog-coloured clear.
+    int differing = 0;
+    for (UINT y = 200; y < 400; ++y)
+        for (UINT x = 300; x < 500; ++x)
+            differing += Near(image.At(x, y), 0xff100818, 6) ? 0 : 1;
+    EXPECT_GT(differing, 100);
+}
