@@ -5,6 +5,7 @@
 #include "audio/AudioSFX.h"
 #include "graphics/D3DState.h"
 #include "graphics/TextureManager.h"
+#include "platform/dshow/testing.h"
 #include "shell/Game.h"
 #include "shell/GameState.h"
 #include "world/Player.h"
@@ -186,4 +187,28 @@ TEST_F(MissionTest, TheShellMakesLoadsAndRunsTheMissionScreen)
     // Shut-down deletes the current screen without unloading it.
     delete GameState::CurrentScreen;
     GameState::CurrentScreen = nullptr;
+}
+
+TEST_F(MissionTest, AMusicFailureEndsLoadingOrUnloadingWithItsMessage)
+{
+    dshow::testing::Config().renderFile = E_FAIL;
+    CMission& mission = Make();
+    EXPECT_TRUE(FAILED(mission.LoadScreen()));
+    ASSERT_FALSE(ReportedErrors().empty());
+    EXPECT_EQ(ReportedErrors().back(), (ReportedError{"CMission::LoadScreen", "Mission BGM Failed!"}));
+    // The field and the drones came before the music.
+    EXPECT_NE(mission.Player, nullptr);
+    EXPECT_TRUE(AudioSFX.IsDroneActive(0));
+    EXPECT_NE(Traces("CMission::LoadScreen").back(), "Leaving CMission::LoadScreen!");
+
+    dshow::testing::Config().renderFile = S_OK;
+    CMission& loaded = Loaded();
+    dshow::testing::Config().stop = E_FAIL;
+    EXPECT_TRUE(FAILED(loaded.UnloadScreen()));
+    ASSERT_FALSE(ReportedErrors().empty());
+    EXPECT_EQ(ReportedErrors().back(), (ReportedError{"CMission::UnloadScreen", "Stop Mission BGM Failed!"}));
+    // Nothing after the music was undone: the device resources and the field stay for the destructor.
+    EXPECT_NE(loaded.HudSprite, nullptr);
+    EXPECT_EQ(loaded.AllianceList.GetCount(), 8);
+    dshow::testing::Config().stop = S_OK;
 }
