@@ -4,6 +4,7 @@
 #include "graphics/RenderStates.h"
 #include "graphics/TextureManager.h"
 #include "screens/ScreenHelpers.h"
+#include "screens/ScreenSprite.h"
 #include "shell/Game.h"
 #include "shell/GameState.h"
 #include "shell/Ticks.h"
@@ -46,13 +47,13 @@ HRESULT CAdvertisement::LoadDynamics()
         Checked(TextureManager.LoadTexture(kImageTexture), "Load Advertisement Screen Image Failed!", kName);
     if (FAILED(result))
         return result;
-    return CreateSpriteOnce(Sprite, kName);
+    return CreateScreenSprite(Sprite, kName);
 }
 
 HRESULT CAdvertisement::UnloadDynamics()
 {
     TextureManager.UnloadTexture(kImageTexture);
-    ReleaseSprite(Sprite);
+    ReleaseScreenSprite(Sprite);
     return S_OK;
 }
 

@@ -6,6 +6,7 @@
 #include "graphics/RenderStates.h"
 #include "graphics/TextureManager.h"
 #include "screens/ScreenHelpers.h"
+#include "screens/ScreenSprite.h"
 #include "shell/Game.h"
 #include "shell/GameState.h"
 #include "shell/Trace.h"
@@ -181,7 +182,7 @@ HRESULT CCredits::LoadDynamics()
     result = Checked(TextureManager.LoadTexture(kGridTexture), "Load Credits Grid Image Failed!", kName);
     if (FAILED(result))
         return result;
-    return CreateSpriteOnce(Sprite, kName);
+    return CreateScreenSprite(Sprite, kName);
 }
 
 HRESULT CCredits::UnloadDynamics()
@@ -192,7 +193,7 @@ HRESULT CCredits::UnloadDynamics()
         LineBuffer = nullptr;
     }
     TextureManager.UnloadTexture(kGridTexture);
-    ReleaseSprite(Sprite);
+    ReleaseScreenSprite(Sprite);
     return S_OK;
 }
 

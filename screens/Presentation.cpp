@@ -6,6 +6,7 @@
 #include "graphics/RenderStates.h"
 #include "graphics/TextureManager.h"
 #include "screens/ScreenHelpers.h"
+#include "screens/ScreenSprite.h"
 #include "shell/Game.h"
 #include "shell/GameState.h"
 #include "shell/Trace.h"
@@ -100,7 +101,7 @@ HRESULT CPresentation::LoadDynamics()
     result = Checked(TextureManager.LoadTexture(kCaptionTexture), "Load Presents Texture Failed!", kName);
     if (FAILED(result))
         return result;
-    result = CreateSpriteOnce(Sprite, kName);
+    result = CreateScreenSprite(Sprite, kName);
     if (FAILED(result))
         return result;
     result = Checked(TextureManager.LoadTexture(kFighterTexture), "Load Brakmoor Texture Failed!", kName);
@@ -143,7 +144,7 @@ HRESULT CPresentation::UnloadDynamics()
 {
     TextureManager.UnloadTexture(kLogoTexture);
     TextureManager.UnloadTexture(kCaptionTexture);
-    ReleaseSprite(Sprite);
+    ReleaseScreenSprite(Sprite);
     TextureManager.UnloadTexture(kFighterTexture);
     FlybyMesh.UnloadMesh();
     UnloadExhaustDynamics();

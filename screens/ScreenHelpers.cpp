@@ -36,28 +36,6 @@ int CentredX(int count, int charWidth)
     return (D3DState::ScreenWidth - count * charWidth) / 2;
 }
 
-HRESULT CreateSpriteOnce(ID3DXSprite*& sprite, const char* name)
-{
-    if (sprite)
-        return S_OK;
-    const HRESULT result = D3DXCreateSprite(D3DState::Device, &sprite);
-    if (FAILED(result))
-    {
-        sprite = nullptr;
-        ReportError("Create Sprite Failed!", name);
-    }
-    return result;
-}
-
-void ReleaseSprite(ID3DXSprite*& sprite)
-{
-    if (sprite)
-    {
-        sprite->Release();
-        sprite = nullptr;
-    }
-}
-
 HRESULT LoadScreenDynamics(CScreen& screen, const char* className, const char* failure)
 {
     const std::string name = std::string(className) + "::LoadScreen";

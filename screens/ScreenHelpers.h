@@ -4,7 +4,6 @@
 
 #include "platform/com/com.h"
 #include "platform/d3d8/d3d8types.h"
-#include "platform/d3dx/d3dx8.h"
 
 class CScreen;
 
@@ -38,12 +37,6 @@ HRESULT Checked(HRESULT result, const char* message, const char* name);
 
 // x that centres count characters of the given width on the screen width.
 int CentredX(int count, int charWidth);
-
-// Makes a screen's sprite unless it has one; a failure is reported as "Create Sprite Failed!"
-// under name and leaves no sprite.
-HRESULT CreateSpriteOnce(ID3DXSprite*& sprite, const char* name);
-// Releases the sprite when there is one and clears it.
-void ReleaseSprite(ID3DXSprite*& sprite);
 
 // A screen's load as most screens do it, under "<className>::LoadScreen": traced entry, its device
 // resources (a failure reported with failure), the 150 ms wait, traced exit.

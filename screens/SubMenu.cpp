@@ -7,6 +7,7 @@
 #include "graphics/TextureManager.h"
 #include "input/MyDInput.h"
 #include "screens/ScreenHelpers.h"
+#include "screens/ScreenSprite.h"
 #include "shell/Game.h"
 #include "shell/GameState.h"
 #include "shell/Ticks.h"
@@ -113,13 +114,13 @@ HRESULT CSubMenu::LoadDynamics()
         Checked(TextureManager.LoadTexture(kPanelTexture), "Load SubMenu Screen Image Failed!", kName);
     if (FAILED(result))
         return result;
-    return CreateSpriteOnce(Sprite, kName);
+    return CreateScreenSprite(Sprite, kName);
 }
 
 HRESULT CSubMenu::UnloadDynamics()
 {
     TextureManager.UnloadTexture(kPanelTexture);
-    ReleaseSprite(Sprite);
+    ReleaseScreenSprite(Sprite);
     return S_OK;
 }
 
