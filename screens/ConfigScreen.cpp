@@ -10,7 +10,6 @@
 #include "screens/MenuRule.h"
 #include "screens/PlayerLoadout.h"
 #include "screens/ScreenHelpers.h"
-#include "screens/ScreenSprite.h"
 #include "shell/Game.h"
 #include "shell/GameState.h"
 #include "shell/Ticks.h"
@@ -184,14 +183,14 @@ HRESULT CConfig::LoadDynamics()
         if (HRESULT hr = TextureManager.LoadTexture(texture.id); FAILED(hr))
             return Checked(hr, texture.failure, kName);
     }
-    return CreateScreenSprite(Sprite, kName);
+    return screens::CreateSpriteOnce(Sprite, kName);
 }
 
 HRESULT CConfig::UnloadDynamics()
 {
     for (int id : {kGridTexture, kTextBoxTexture, kShipTexture, kMapTexture, kArrowsTexture})
         TextureManager.UnloadTexture(id);
-    ReleaseScreenSprite(Sprite);
+    screens::ReleaseSprite(Sprite);
     return S_OK;
 }
 

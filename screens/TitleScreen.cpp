@@ -10,7 +10,6 @@
 #include "screens/MenuRule.h"
 #include "screens/PlayerLoadout.h"
 #include "screens/ScreenHelpers.h"
-#include "screens/ScreenSprite.h"
 #include "shell/Game.h"
 #include "shell/GameState.h"
 #include "shell/Ticks.h"
@@ -60,7 +59,7 @@ int TextWidth(const char* text)
 // Left edge of a small-font text centred on the screen.
 int CentredX(const char* text)
 {
-    return (D3DState::ScreenWidth - TextWidth(text)) / 2;
+    return screens::CentredX(static_cast<int>(std::strlen(text)), GetSmallFastFontCharWidth());
 }
 
 HRESULT LeaveInput(const char* message)
@@ -120,13 +119,13 @@ HRESULT CSplash::LoadDynamics()
     static const char* const kName = "CSplash::LoadDynamics";
     if (HRESULT hr = TextureManager.LoadTexture(kTitleTexture); FAILED(hr))
         return Checked(hr, "Load Splash Screen Image Failed!", kName);
-    return CreateScreenSprite(Sprite, kName);
+    return screens::CreateSpriteOnce(Sprite, kName);
 }
 
 HRESULT CSplash::UnloadDynamics()
 {
     TextureManager.UnloadTexture(kTitleTexture);
-    ReleaseScreenSprite(Sprite);
+    screens::ReleaseSprite(Sprite);
     return S_OK;
 }
 
