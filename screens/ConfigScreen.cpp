@@ -10,6 +10,7 @@
 #include "screens/MenuRule.h"
 #include "screens/PlayerLoadout.h"
 #include "screens/ScreenHelpers.h"
+#include "screens/ScreenSprite.h"
 #include "shell/Game.h"
 #include "shell/GameState.h"
 #include "shell/Ticks.h"
@@ -183,14 +184,14 @@ HRESULT CConfig::LoadDynamics()
         if (HRESULT hr = TextureManager.LoadTexture(texture.id); FAILED(hr))
             return Checked(hr, texture.failure, kName);
     }
-    return screens::CreateSpriteOnce(Sprite, kName);
+    return CreateScreenSprite(Sprite, kName);
 }
 
 HRESULT CConfig::UnloadDynamics()
 {
     for (int id : {kGridTexture, kTextBoxTexture, kShipTexture, kMapTexture, kArrowsTexture})
         TextureManager.UnloadTexture(id);
-    screens::ReleaseSprite(Sprite);
+    ReleaseScreenSprite(Sprite);
     return S_OK;
 }
 

@@ -10,6 +10,7 @@
 #include "screens/MenuRule.h"
 #include "screens/PlayerLoadout.h"
 #include "screens/ScreenHelpers.h"
+#include "screens/ScreenSprite.h"
 #include "shell/Game.h"
 #include "shell/GameState.h"
 #include "shell/Ticks.h"
@@ -119,13 +120,13 @@ HRESULT CSplash::LoadDynamics()
     static const char* const kName = "CSplash::LoadDynamics";
     if (HRESULT hr = TextureManager.LoadTexture(kTitleTexture); FAILED(hr))
         return Checked(hr, "Load Splash Screen Image Failed!", kName);
-    return screens::CreateSpriteOnce(Sprite, kName);
+    return CreateScreenSprite(Sprite, kName);
 }
 
 HRESULT CSplash::UnloadDynamics()
 {
     TextureManager.UnloadTexture(kTitleTexture);
-    screens::ReleaseSprite(Sprite);
+    ReleaseScreenSprite(Sprite);
     return S_OK;
 }
 
