@@ -284,3 +284,97 @@ TEST_F(PixelTest, ASceneOfMeshesBillboardsFadeAndText)
     EXPECT_GT(PixelsUnlike(image, 296, 40, 504, 56, faded), 200);
 }
 } // namespace
+
+namespace
+{
+// Every model of the full content, each drawn lit with its own skin in a cell of its own (a grid of
+// 4 by 4 cells of 200 by 150 pixels): the static meshes through CMesh, the rest through
+// CProgressiveMesh at full detail. With BRAKMOOR_SCREENSHOT_DIR set, the picture is saved there as
+// graphics-meshes.png.
+TEST_F(PixelTest, EveryModelDrawsLitWithItsSkin)
+{
+    struct Model
+    {
+        int mesh;
+        int skin;
+        bool progressive;
+    };
+    const Model models[] = {
+        {100, 3, false},  {101, 703, false}, {200, 200, true}, {201, 200, true},
+        {202, 200, true}, {300, 600, true},  {301, 600, true}, {302, 600, true},
+        {400, 700, true}, {401, 703, true},  {402, 702, true}, {403, 701, true},
+    };
+    const char* screenshots = std::getenv("BRAKMOOR_SCREENSHOT_DIR");
+    const harness::CContentInstall full(BRAKMOOR_FULL_CONTENT_DIR);
+    AppState::InstallFolder = full.Folder();
+    CreateDevice();
+    for (const Model& model : models)
+        ASSERT_EQ(TextureManager.LoadTexture(model.skin), S_OK) << model.skin;
+    const D3DCOLOR background = Rgb(16, 24, 48);
+    Clear(background);
+    SetupViewMatrix(D3DXVECTOR3(0, 12, -30), D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(0, 1, 0));
+    D3DLIGHT8 light = {};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = {1.0f, 0.95f, 0.85f, 1.0f};
+    light.Direction = {-0.5f, -0.6f, 0.6f};
+    Device()->SetLight(0, &light);
+    Device()->LightEnable(0, TRUE);
+    Device()->SetRenderState(D3DRS_AMBIENT, 0xff303040);
+    // The sky is seen from inside in the game; here it is seen from outside.
+    Device()->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    D3DMATERIAL8 material = {};
+    material.Diffuse = {1, 1, 1, 1};
+    material.Ambient = {1, 1, 1, 1};
+    ASSERT_EQ(TurnOnLighting(), S_OK);
+    ASSERT_EQ(TurnOnZBufferWrites(), S_OK);
+    ASSERT_EQ(SetNoAlphaBlending(), S_OK);
+    D3DXMATRIX turn;
+    D3DXMatrixRotationY(&turn, 2.5f);
+    Device()->SetTransform(D3DTS_WORLD, &turn);
+    constexpr int kCellWidth = 200;
+    constexpr int kCellHeight = 150;
+    for (std::size_t i = 0; i < std::size(models); ++i)
+    {
+        const Model& model = models[i];
+        SCOPED_TRACE(model.mesh);
+        const D3DVIEWPORT8 cell = {static_cast<DWORD>(i % 4 * kCellWidth),
+                                   static_cast<DWORD>(i / 4 * kCellHeight),
+                                   kCellWidth,
+                                   kCellHeight,
+                                   0.0f,
+                                   1.0f};
+        ASSERT_EQ(Device()->SetViewport(&cell), S_OK);
+        if (model.progressive)
+        {
+            CProgressiveMesh mesh;
+            ASSERT_EQ(mesh.LoadMesh(model.mesh), S_OK);
+            ASSERT_EQ(mesh.ScaleMesh(10.0f / mesh.Radius), S_OK); // a radius of 10
+            ASSERT_EQ(mesh.Render(material, model.skin, 1.0f), S_OK);
+        }
+        else
+        {
+            CMesh mesh;
+            ASSERT_EQ(mesh.LoadMesh(model.mesh), S_OK);
+            ASSERT_EQ(mesh.ScaleMesh(10.0f / mesh.Radius), S_OK);
+            ASSERT_EQ(mesh.Render(material, model.skin), S_OK);
+        }
+    }
+    ASSERT_EQ(Device()->EndScene(), S_OK);
+    const Image image = Capture();
+    if (screenshots)
+    {
+        EXPECT_TRUE(SaveScreenshot(Device(), std::string(screenshots) + "/graphics-meshes.png"));
+    }
+    EXPECT_TRUE(ReportedErrors().empty()) << ::testing::PrintToString(ReportedErrors());
+
+    // Each model covers a good part of its cell, and nothing is drawn outside the cells used.
+    for (std::size_t i = 0; i < std::size(models); ++i)
+    {
+        const int left = static_cast<int>(i % 4) * kCellWidth;
+        const int top = static_cast<int>(i / 4) * kCellHeight;
+        EXPECT_GT(PixelsUnlike(image, left, top, left + kCellWidth, top + kCellHeight, background), 1000)
+            << "model " << models[i].mesh;
+    }
+    EXPECT_EQ(PixelsUnlike(image, 0, 3 * kCellHeight, 800, 600, background), 0);
+}
+} // namespace
