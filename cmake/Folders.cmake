@@ -29,15 +29,17 @@ function(brakmoor_add_fuzzer name source)
 endfunction()
 set(BRAKMOOR_FUZZ_SECONDS 30 CACHE STRING "How long each fuzz target runs in the test command")
 
-# brakmoor_add_test(NAME SOURCES ... LIBS ...): one GoogleTest executable, its cases registered with
-# CTest one by one, run headless.
+# brakmoor_add_test(NAME SOURCES ... LIBS ... [INCLUDES folders...]): one GoogleTest executable, its
+# cases registered with CTest one by one, run headless. INCLUDES are extra include folders (shared
+# test fixtures of other folders).
 function(brakmoor_add_test name)
   if(NOT BRAKMOOR_TESTS OR BRAKMOOR_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/HeadlessEnvironment.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${ARG_INCLUDES})
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
