@@ -14,7 +14,7 @@ constexpr std::pair<LONG, LONG> kDefaultRange{0, 65535};
 
 struct ScriptedJoystick
 {
-    JoystickSpec spec;
+    JoystickDescription description;
     bool attached = true;
     std::int16_t axes[8] = {};
     bool buttons[128] = {};
@@ -51,7 +51,7 @@ public:
         {
             if (joystick.attached)
             {
-                list.push_back({id, joystick.spec.name});
+                list.push_back({id, joystick.description.name});
             }
         }
         return list;
@@ -136,8 +136,8 @@ public:
         return joystick && joystick->attached;
     }
     void Update() override {}
-    int AxisCount() override { return backend_->Find(id_)->spec.axes; }
-    int ButtonCount() override { return backend_->Find(id_)->spec.buttons; }
+    int AxisCount() override { return backend_->Find(id_)->description.axes; }
+    int ButtonCount() override { return backend_->Find(id_)->description.buttons; }
     std::int16_t Axis(int axis) override { return backend_->Find(id_)->axes[axis]; }
     bool Button(int button) override { return backend_->Find(id_)->buttons[button]; }
 
@@ -190,13 +190,13 @@ void ScriptedInput::SetMouseButton(int button, bool down)
     backend_->mouse.rgbButtons[button & 3] = down ? 0x80 : 0x00;
 }
 
-std::uint32_t ScriptedInput::PlugJoystick(const JoystickSpec& spec)
+std::uint32_t ScriptedInput::PlugJoystick(const JoystickDescription& description)
 {
     const std::uint32_t id = backend_->nextJoystickId++;
     ScriptedJoystick joystick;
-    joystick.spec = spec;
-    joystick.spec.axes = std::clamp(spec.axes, 0, 8);
-    joystick.spec.buttons = std::clamp(spec.buttons, 0, 128);
+    joystick.description = description;
+    joystick.description.axes = std::clamp(description.axes, 0, 8);
+    joystick.description.buttons = std::clamp(description.buttons, 0, 128);
     backend_->joysticks[id] = joystick;
     return id;
 }

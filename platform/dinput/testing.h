@@ -18,7 +18,7 @@ namespace dinput::testing
 using dinput::DeviceCall;
 using dinput::DeviceKind;
 
-struct JoystickSpec
+struct JoystickDescription
 {
     std::string name = "Test Pad";
     int axes = 2;
@@ -45,7 +45,7 @@ public:
     void SetMouseButton(int button, bool down);
 
     // Joysticks, listed in the order plugged in. The id names the controller in the calls below.
-    std::uint32_t PlugJoystick(const JoystickSpec& spec = {});
+    std::uint32_t PlugJoystick(const JoystickDescription& description = {});
     void UnplugJoystick(std::uint32_t id);
     // The value the device reports on that axis, in the range last set on it (0..65535 before).
     void SetJoystickAxis(std::uint32_t id, int axis, LONG value);

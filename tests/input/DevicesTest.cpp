@@ -249,9 +249,9 @@ class JoystickTest : public DevicesTest
 {
 protected:
     // A joystick found, set up and acquired by its first update.
-    std::uint32_t Attach(const dinput::testing::JoystickSpec& spec = {})
+    std::uint32_t Attach(const dinput::testing::JoystickDescription& description = {})
     {
-        const std::uint32_t id = m_input->PlugJoystick(spec);
+        const std::uint32_t id = m_input->PlugJoystick(description);
         EXPECT_EQ(m_joystick.Initialize(), S_OK);
         EXPECT_EQ(m_joystick.UpdateInputState(), S_OK); // acquires
         EXPECT_TRUE(Logged("Poll Problem - Leaving UpdateInputState!"));

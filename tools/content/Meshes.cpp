@@ -175,7 +175,7 @@ Mesh Rock(const Detail& d, std::uint32_t seed, double roughness)
                   });
 }
 
-struct ModelSpec
+struct ModelRecipe
 {
     const char* name;
     const char* skin; // the texture the game draws it with
@@ -185,7 +185,7 @@ struct ModelSpec
     bool inward;
 };
 
-std::vector<ModelSpec> ModelSpecs()
+std::vector<ModelRecipe> ModelRecipes()
 {
     const XMaterial grey{0.8f, 0.8f, 0.8f, 20.0f};
     const XMaterial stone{0.6f, 0.55f, 0.5f, 2.0f};
@@ -213,15 +213,15 @@ std::vector<ModelSpec> ModelSpecs()
 std::vector<Job> MeshJobs(EProfile profile)
 {
     std::vector<Job> jobs;
-    for (const ModelSpec& spec : ModelSpecs())
+    for (const ModelRecipe& recipe : ModelRecipes())
     {
         const Detail d = DetailFor(profile);
-        jobs.push_back(Job{spec.name, [spec, d]
+        jobs.push_back(Job{recipe.name, [recipe, d]
                            {
-                               Mesh m = spec.build(d);
-                               Finish(m, spec.radius, spec.inward);
-                               const std::string name = spec.name;
-                               return WriteXFile(m, name.substr(0, name.find('.')), spec.material);
+                               Mesh m = recipe.build(d);
+                               Finish(m, recipe.radius, recipe.inward);
+                               const std::string name = recipe.name;
+                               return WriteXFile(m, name.substr(0, name.find('.')), recipe.material);
                            }});
     }
     return jobs;
@@ -230,11 +230,11 @@ std::vector<Job> MeshJobs(EProfile profile)
 std::vector<Model> Models(EProfile profile)
 {
     std::vector<Model> models;
-    for (const ModelSpec& spec : ModelSpecs())
+    for (const ModelRecipe& recipe : ModelRecipes())
     {
-        Mesh m = spec.build(DetailFor(profile));
-        Finish(m, spec.radius, spec.inward);
-        models.push_back({spec.name, spec.skin, std::move(m), spec.inward});
+        Mesh m = recipe.build(DetailFor(profile));
+        Finish(m, recipe.radius, recipe.inward);
+        models.push_back({recipe.name, recipe.skin, std::move(m), recipe.inward});
     }
     return models;
 }

@@ -231,13 +231,13 @@ std::vector<float> Effect(int id, double length)
 
 std::vector<Job> SoundJobs(EProfile profile)
 {
-    struct Spec
+    struct Recipe
     {
         const char* name;
         int id;
         double seconds;
     };
-    static const Spec specs[] = {
+    static const Recipe recipes[] = {
         {"engines.wav", 0, 1.6},
         {"lowhealth.wav", 1, 1.0},
         {"HLWTargetLock_22khz16bMonoTrimmed.wav", 2, 0.14},
@@ -254,7 +254,7 @@ std::vector<Job> SoundJobs(EProfile profile)
         {"stagewin_22khz16bMono.wav", 13, 2.5},
     };
     std::vector<Job> jobs;
-    for (const Spec& s : specs)
+    for (const Recipe& s : recipes)
     {
         // The tiny set keeps every sound but cuts it to at most a tenth of a second.
         const double seconds = profile == EProfile::Tiny ? std::min(s.seconds, 0.1) : s.seconds;

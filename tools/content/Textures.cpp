@@ -865,14 +865,14 @@ CImage StationSkin()
     return img;
 }
 
-struct TextureSpec
+struct TextureRecipe
 {
     const char* name;
     bool alpha;
     CImage (*make)(EProfile);
 };
 
-const TextureSpec kTextures[] = {
+const TextureRecipe kTextures[] = {
     {"BkTitleSplash4.tga", false, [](EProfile) { return TitleSplash(); }},
     {"Ad3.tga", false, [](EProfile) { return Advertisement(); }},
     {"BkConfigGrid01.bmp", false, [](EProfile) { return GridTile(); }},
@@ -930,10 +930,10 @@ const TextureSpec kTextures[] = {
 std::vector<Job> TextureJobs(EProfile profile)
 {
     std::vector<Job> jobs;
-    for (const TextureSpec& spec : kTextures)
+    for (const TextureRecipe& recipe : kTextures)
     {
-        jobs.push_back(Job{spec.name, [&spec, profile]
-                           { return EncodeByName(spec.name, spec.make(profile), spec.alpha); }});
+        jobs.push_back(Job{recipe.name, [&recipe, profile]
+                           { return EncodeByName(recipe.name, recipe.make(profile), recipe.alpha); }});
     }
     return jobs;
 }
@@ -941,8 +941,8 @@ std::vector<Job> TextureJobs(EProfile profile)
 std::vector<TextureImage> TextureImages(EProfile profile)
 {
     std::vector<TextureImage> images;
-    for (const TextureSpec& spec : kTextures)
-        images.push_back({spec.name, spec.make(profile)});
+    for (const TextureRecipe& recipe : kTextures)
+        images.push_back({recipe.name, recipe.make(profile)});
     return images;
 }
 
