@@ -134,21 +134,5 @@ void MissionTest::Forget()
 
 std::vector<MissionTest::Print> MissionTest::Prints() const
 {
-    constexpr DWORD kTextFormat = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
-    std::vector<Print> prints;
-    for (const d3dtest::Draw& draw : d3dtest::Draws())
-    {
-        if (draw.fvf != kTextFormat || draw.vertices.size() < 2 * draw.stride)
-            continue;
-        // The second vertex of a character quad is its top-left corner.
-        const std::uint8_t* corner = draw.vertices.data() + draw.stride;
-        float x = 0;
-        float y = 0;
-        DWORD color = 0;
-        std::memcpy(&x, corner, sizeof x);
-        std::memcpy(&y, corner + 4, sizeof y);
-        std::memcpy(&color, corner + 16, sizeof color);
-        prints.push_back({draw.primitiveCount / 2, static_cast<int>(x), static_cast<int>(y), color});
-    }
-    return prints;
+    return harness::RecordedPrints();
 }

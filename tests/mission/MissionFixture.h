@@ -8,6 +8,7 @@
 #include "ShellFixture.h"
 #include "mission/Mission.h"
 #include "platform/d3d8/testing.h"
+#include "tests/harness/PrintedText.h"
 
 #include <memory>
 #include <string>
@@ -40,13 +41,7 @@ protected:
     void Forget();
 
     // The texts printed since the last Forget, with their first character's corner and colour.
-    struct Print
-    {
-        unsigned length;
-        int x;
-        int y;
-        DWORD color;
-    };
+    using Print = harness::PrintedText;
     std::vector<Print> Prints() const;
 
     std::unique_ptr<CMission> m_mission;

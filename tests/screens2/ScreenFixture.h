@@ -7,6 +7,7 @@
 
 #include "audio/AudioSFX.h"
 #include "platform/d3d8/testing.h"
+#include "tests/harness/PrintedText.h"
 #include "platform/dinput/testing.h"
 #include "shell/Screen.h"
 
@@ -36,14 +37,7 @@ protected:
     void ForgetSounds();
 
     // The texts drawn since the device log was cleared.
-    struct Print
-    {
-        unsigned length;
-        int x;
-        int y;
-        D3DCOLOR color;
-        bool operator==(const Print&) const = default;
-    };
+    using Print = harness::PrintedText;
     std::vector<Print> Prints() const;
     // The sprite draws of a texture since the device log was cleared: top-left corner of the drawn
     // quad (pixel centres undone) and the colour of its first vertex.

@@ -7,6 +7,7 @@
 #include "ShellFixture.h"
 
 #include "platform/d3d8/testing.h"
+#include "tests/harness/PrintedText.h"
 #include "platform/dinput/testing.h"
 #include "platform/win32/testing.h"
 #include "shell/Screen.h"
@@ -90,13 +91,7 @@ protected:
     win32test::FakeClock* m_clock = nullptr;
     std::unique_ptr<dinput::testing::ScriptedInput> m_input;
     // The texts drawn since the log was last cleared: their lengths, top-left corners and colours.
-    struct Print
-    {
-        unsigned length;
-        int x;
-        int y;
-        DWORD color;
-    };
+    using Print = harness::PrintedText;
     std::vector<Print> Prints() const;
 };
 
