@@ -5,29 +5,12 @@
 #include "shell/AppState.h"
 #include "shell/GameState.h"
 #include "tests/audio/SoundFixtures.h"
+#include "tests/harness/DebugText.h"
 
 #include <fstream>
 
 namespace audio_fixture
 {
-namespace
-{
-std::vector<std::string> LinesOf(const std::vector<std::string>& lines, std::size_t first,
-                                 const std::string& prefix)
-{
-    std::vector<std::string> found;
-    for (std::size_t i = first; i < lines.size(); ++i)
-        if (const std::string& line = lines[i]; line.rfind(prefix, 0) == 0)
-        {
-            std::string text = line.substr(prefix.size());
-            if (!text.empty() && text.back() == '\n')
-                text.pop_back();
-            found.push_back(text);
-        }
-    return found;
-}
-} // namespace
-
 StoredFiles ToneEffects()
 {
     // Named as the player names them; the playback test over the generated content checks the names.
@@ -91,12 +74,12 @@ void CAudioTest::WriteArchive(const archive::Archive& source, const StoredFiles&
 
 std::vector<std::string> CAudioTest::ErrorsOf(const std::string& name) const
 {
-    return LinesOf(DebugLines(), m_seenLines, "*ERROR* - " + name + ": ");
+    return harness::ErrorTexts(name, m_seenLines);
 }
 
 std::vector<std::string> CAudioTest::MessagesOf(const std::string& name) const
 {
-    return LinesOf(DebugLines(), m_seenLines, "*MESSAGE* - " + name + ": ");
+    return harness::TraceTexts(name, m_seenLines);
 }
 
 } // namespace audio_fixture

@@ -1,5 +1,7 @@
 #include "MissionFixture.h"
 
+#include "tests/harness/DebugText.h"
+
 #include "audio/Audio.h"
 #include "audio/AudioSFX.h"
 #include "graphics/Billboard.h"
@@ -101,19 +103,7 @@ CMission& MissionTest::Bare()
 
 std::vector<std::string> MissionTest::Traces(const std::string& name) const
 {
-    const std::string tag = "*MESSAGE* - " + name + ": ";
-    std::vector<std::string> traces;
-    const std::vector<std::string>& lines = DebugLines();
-    for (std::size_t i = m_firstTrace; i < lines.size(); ++i)
-    {
-        if (lines[i].rfind(tag, 0) != 0)
-            continue;
-        std::string message = lines[i].substr(tag.size());
-        if (!message.empty() && message.back() == '\n')
-            message.pop_back();
-        traces.push_back(message);
-    }
-    return traces;
+    return harness::TraceTexts(name, m_firstTrace);
 }
 
 int MissionTest::EffectPlays(int effect) const

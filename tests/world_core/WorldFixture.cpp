@@ -1,5 +1,7 @@
 #include "WorldFixture.h"
 
+#include "tests/harness/DebugText.h"
+
 #include "graphics/Billboard.h"
 #include "platform/win32/crt.h"
 #include "platform/win32/testing.h"
@@ -28,19 +30,7 @@ void WorldTest::TearDown()
 
 std::vector<std::string> WorldTest::Traces(const std::string& name) const
 {
-    const std::string tag = "*MESSAGE* - " + name + ": ";
-    std::vector<std::string> messages;
-    const std::vector<std::string>& lines = win32test::DebugOutput();
-    for (std::size_t i = m_firstLine; i < lines.size(); ++i)
-    {
-        if (lines[i].rfind(tag, 0) != 0)
-            continue;
-        std::string message = lines[i].substr(tag.size());
-        if (!message.empty() && message.back() == '\n')
-            message.pop_back();
-        messages.push_back(message);
-    }
-    return messages;
+    return harness::TraceTexts(name, m_firstLine);
 }
 
 void WorldTest::ForgetTraces()

@@ -1,5 +1,7 @@
 #include "SceneryFixture.h"
 
+#include "tests/harness/DebugText.h"
+
 #include "graphics/Billboard.h"
 #include "graphics/Camera.h"
 #include "graphics/D3DState.h"
@@ -62,19 +64,7 @@ void SceneryTest::Look(const D3DXVECTOR3& eye, const D3DXVECTOR3& at)
 
 std::vector<std::string> SceneryTest::Traces(const std::string& name) const
 {
-    const std::string tag = "*MESSAGE* - " + name + ": ";
-    std::vector<std::string> traces;
-    const std::vector<std::string>& lines = win32test::DebugOutput();
-    for (std::size_t i = m_firstTrace; i < lines.size(); ++i)
-    {
-        if (lines[i].rfind(tag, 0) != 0)
-            continue;
-        std::string message = lines[i].substr(tag.size());
-        if (!message.empty() && message.back() == '\n')
-            message.pop_back();
-        traces.push_back(message);
-    }
-    return traces;
+    return harness::TraceTexts(name, m_firstTrace);
 }
 
 void SceneryTest::ForgetTraces()
