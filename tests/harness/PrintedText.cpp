@@ -3,8 +3,36 @@
 #include "platform/d3d8/testing.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+
+namespace
+{
+// A character quad is six vertices; its second one is the top-left corner, sampling the top-left
+// corner of the character's cell in the 16 by 16 glyph grid.
+constexpr std::size_t kVerticesPerCharacter = 6;
+constexpr std::size_t kCornerVertex = 1;
+constexpr std::size_t kPositionOffset = 0;
+constexpr std::size_t kColorOffset = 16;
+constexpr std::size_t kTexCoordOffset = 20;
+
+float ReadFloat(const std::uint8_t* bytes)
+{
+    float value = 0;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+}
+
+// The character whose cell the corner samples: code = row * 16 + column, as the fonts lay it out
+// (bytes above 127 give negative cells, which the same sum brings back).
+char CharacterAt(const std::uint8_t* corner)
+{
+    const int column = static_cast<int>(std::lround(ReadFloat(corner + kTexCoordOffset) * 16.0f));
+    const int row = static_cast<int>(std::lround(ReadFloat(corner + kTexCoordOffset + 4) * 16.0f));
+    return static_cast<char>(row * 16 + column);
+}
+} // namespace
 
 std::vector<harness::PrintedText> harness::RecordedPrints(const std::vector<IDirect3DTexture8*>& fonts)
 {
@@ -16,15 +44,25 @@ std::vector<harness::PrintedText> harness::RecordedPrints(const std::vector<IDir
             fonts.empty() || std::find(fonts.begin(), fonts.end(), draw.state.textures[0]) != fonts.end();
         if (!fontBound || draw.fvf != kTextFormat || draw.vertices.size() < 2 * draw.stride)
             continue;
-        // The second vertex of a character quad is its top-left corner.
-        const std::uint8_t* corner = draw.vertices.data() + draw.stride;
-        float x = 0;
-        float y = 0;
+        const std::uint8_t* first = draw.vertices.data() + kCornerVertex * draw.stride;
+        std::string text;
+        for (std::size_t i = 0; i < draw.primitiveCount / 2; ++i)
+        {
+            const std::size_t corner = (i * kVerticesPerCharacter + kCornerVertex) * draw.stride;
+            if (corner + draw.stride > draw.vertices.size())
+                break;
+            text += CharacterAt(draw.vertices.data() + corner);
+        }
         D3DCOLOR color = 0;
-        std::memcpy(&x, corner, sizeof x);
-        std::memcpy(&y, corner + 4, sizeof y);
-        std::memcpy(&color, corner + 16, sizeof color);
-        prints.push_back({draw.primitiveCount / 2, static_cast<int>(x), static_cast<int>(y), color});
+        std::memcpy(&color, first + kColorOffset, sizeof color);
+        prints.push_back({text, static_cast<int>(ReadFloat(first + kPositionOffset)),
+                          static_cast<int>(ReadFloat(first + kPositionOffset + 4)), color});
     }
     return prints;
+}
+
+void harness::PrintTo(const PrintedText& print, std::ostream* out)
+{
+    *out << "{\"" << print.text << "\", " << print.x << ", " << print.y << ", 0x" << std::hex << print.color
+         << std::dec << "}";
 }

@@ -245,11 +245,11 @@ TEST_F(MissionTest, ALostDockingPointFailsTheMissionAndLeavesForTheAdvertisement
     const std::vector<Print> prints = Prints();
     ASSERT_EQ(prints.size(), 2u);
     // "- Mission Failure -" and "\"D.Point A\" Destroyed", centred on the 16-pixel face.
-    EXPECT_EQ(prints[0].length, 19u);
+    EXPECT_EQ(prints[0].text, "- Mission Failure -");
     EXPECT_EQ(prints[0].x, (800 - 16 * 19) / 2);
     EXPECT_EQ(prints[0].y, 300);
     EXPECT_EQ(prints[0].color, 0xff00ff00u);
-    EXPECT_EQ(prints[1].length, 21u);
+    EXPECT_EQ(prints[1].text, "\"D.Point A\" Destroyed");
     EXPECT_EQ(prints[1].x, (800 - 16 * 21) / 2);
     EXPECT_EQ(prints[1].y, 332);
 
@@ -274,8 +274,8 @@ TEST_F(MissionTest, ASuccessHandsTheScoreToTheResults)
     ASSERT_EQ(mission.DrawMissionMessages(), S_OK);
     const std::vector<Print> prints = Prints();
     ASSERT_EQ(prints.size(), 2u);
-    EXPECT_EQ(prints[0].length, 22u); // "- Mission Successful -"
-    EXPECT_EQ(prints[1].length, 23u); // "All Objectives Achieved"
+    EXPECT_EQ(prints[0].text, "- Mission Successful -");
+    EXPECT_EQ(prints[1].text, "All Objectives Achieved");
 
     Clock().Step(5001);
     mission.RunEnding();
@@ -308,7 +308,7 @@ TEST_F(MissionTest, TheStartingMessageShowsUntilItsFramesRunOut)
     ASSERT_EQ(mission.DrawMissionMessages(), S_OK);
     std::vector<Print> prints = Prints();
     ASSERT_EQ(prints.size(), 1u);
-    EXPECT_EQ(prints[0].length, 25u); // "- Defend Docking Points -"
+    EXPECT_EQ(prints[0].text, "- Defend Docking Points -");
     EXPECT_EQ(prints[0].x, (800 - 16 * 25) / 2);
 
     mission.StartMessageFrames = 0;

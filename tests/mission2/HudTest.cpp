@@ -266,7 +266,7 @@ TEST_F(HudTest, Texts)
     {
         const Print* print = PrintAt(c.x, c.y);
         ASSERT_NE(print, nullptr) << c.what;
-        EXPECT_EQ(print->length, c.length) << c.what;
+        EXPECT_EQ(print->text.size(), c.length) << c.what;
         EXPECT_EQ(print->color, c.color) << c.what;
     }
     // The title and status again at the craft, whose centre is out of view: beside the right arrow.
@@ -299,7 +299,7 @@ TEST_F(HudTest, TextsThatDependOnTheState)
         EXPECT_EQ(Prints().size(), c.prints) << c.what;
         const Print* status = PrintAt(400 - 24, 29);
         ASSERT_NE(status, nullptr) << c.what;
-        EXPECT_EQ(status->length, 6u);
+        EXPECT_EQ(status->text.size(), 6u);
     }
     m_field->Objectives[0]->Type = kObjectiveDestroy;
     Forget();

@@ -244,14 +244,17 @@ TEST_F(ConfigScreen, TextsShowTheLoadoutAndTheScore)
     OpenWith(1, 1, 0);
     d3dtest::ClearLog();
     Frame();
-    EXPECT_THAT(Prints(),
-                ElementsAre(Print{13, 496, 10, kText}, Print{11, 112, 10, kText}, Print{12, 450, 60, kText},
-                            Print{28, 450, 84, kText}, Print{18, 552, 108, kText}, Print{2, 482, 134, kRed},
-                            Print{23, 552, 134, kText}, Print{11, 552, 160, kText},
-                            Print{27, 450, 190, kText}, Print{10, 552, 214, kText},
-                            Print{22, 450, 244, kText}, Print{8, 552, 268, kText}, Print{9, 528, 469, kGrey},
-                            Print{14, 488, 499, kText}, Print{17, 64, 564, 0xffffffff},
-                            Print{18, 456, 564, kCyan}));
+    EXPECT_THAT(
+        Prints(),
+        ElementsAre(
+            Print{"Configuration", 496, 10, kText}, Print{"Mission: 01", 112, 10, kText},
+            Print{"DORIREREZAZ:", 450, 60, kText}, Print{"Allocate Enhancement Points:", 450, 84, kText},
+            Print{"01 - Beam Strength", 552, 108, kText}, Print{"-1", 482, 134, kRed},
+            Print{"03 - Beam Barrels (2-4)", 552, 134, kText}, Print{"00 - Shield", 552, 160, kText},
+            Print{"Select Primary Weapon Type:", 450, 190, kText}, Print{"PULSE SHOT", 552, 214, kText},
+            Print{"Select Special Weapon:", 450, 244, kText}, Print{"BEAM POD", 552, 268, kText},
+            Print{"Show Text", 528, 469, kGrey}, Print{"Select Mission", 488, 499, kText},
+            Print{"Score: 3000000000", 64, 564, 0xffffffff}, Print{"LAUNCH DORIREREZAZ", 456, 564, kCyan}));
 }
 
 TEST_F(ConfigScreen, SpritesAndTheBlinkingMarker)

@@ -133,8 +133,8 @@ TEST_F(TitleScreen, StartPageShowsTheImageVersionsAndPrompt)
     EXPECT_EQ(images[0].x, 0.0f);
     EXPECT_EQ(images[0].y, 29.0f);
     EXPECT_EQ(images[0].color, 0xffffffffu);
-    EXPECT_THAT(Prints(), ElementsAre(Print{5, 740, 570, kCyan}, Print{4, 748, 580, kCyan},
-                                      Print{21, 316, 400, kCyan}));
+    EXPECT_THAT(Prints(), ElementsAre(Print{"v1.01", 740, 570, kCyan}, Print{"Dazu", 748, 580, kCyan},
+                                      Print{"Press ENTER to Start.", 316, 400, kCyan}));
     // No menu, so no cursor.
     EXPECT_TRUE(Images(110).empty());
 }
@@ -145,9 +145,10 @@ TEST_F(TitleScreen, MenuItemsAreCentredWithTheirHitRectanglesAndTheCursorOnTop)
     ToMenu();
     d3dtest::ClearLog();
     Frame();
-    EXPECT_THAT(Prints(), ElementsAre(Print{5, 740, 570, kCyan}, Print{4, 748, 580, kCyan},
-                                      Print{4, 384, 400, kRed}, Print{10, 360, 420, kCyan},
-                                      Print{7, 372, 440, kCyan}, Print{9, 364, 460, kCyan}));
+    EXPECT_THAT(Prints(),
+                ElementsAre(Print{"v1.01", 740, 570, kCyan}, Print{"Dazu", 748, 580, kCyan},
+                            Print{"Play", 384, 400, kRed}, Print{"How To Buy", 360, 420, kCyan},
+                            Print{"Credits", 372, 440, kCyan}, Print{"Exit Game", 364, 460, kCyan}));
     const RECT expected[] = {
         {384, 400, 416, 410}, {360, 420, 440, 430}, {372, 440, 428, 450}, {364, 460, 436, 470}};
     for (int item = 0; item < CSplash::ItemCount; ++item)

@@ -92,7 +92,7 @@ TEST_F(FrameLoopTest, LoadingMessageAndItsWaitOnlyBeforeTheMission)
         if (next == SCREEN_MISSION)
         {
             ASSERT_EQ(Prints().size(), 1u);
-            EXPECT_EQ(Prints()[0].length, 10u); // "LOADING..." in the small font
+            EXPECT_EQ(Prints()[0].text, "LOADING..."); // in the small font
             EXPECT_EQ(Prints()[0].x, (800 - 10 * 8) / 2);
             EXPECT_EQ(Prints()[0].y, 300);
             EXPECT_EQ(Prints()[0].color, 0xff00ffffu);
@@ -217,7 +217,7 @@ TEST_F(FrameLoopTest, PauseShowsInTheMissionAndIsLiftedElsewhereInTheSameFrame)
     EXPECT_EQ(m_log.Count("mission.RenderAndRunScreen"), 1);
     EXPECT_EQ(m_log.Count("mission.RenderScreen"), 0);
     ASSERT_EQ(Prints().size(), 1u);
-    EXPECT_EQ(Prints()[0].length, 10u); // "- PAUSED -" in the large font
+    EXPECT_EQ(Prints()[0].text, "- PAUSED -"); // in the large font
     EXPECT_EQ(Prints()[0].x, (800 - 10 * 16) / 2);
     EXPECT_EQ(Prints()[0].y, 400);
     EXPECT_EQ(Prints()[0].color, 0xff00ff00u);

@@ -244,11 +244,11 @@ TEST_F(WinMainTest, FirstErrorHandsOverToTheErrorDisplayUntilReturnIsPressed)
     EXPECT_EQ(m_log.Count("presentation.RunScreen"), 1) << "no frame runs after the error";
     const std::vector<Print> prints = Prints();
     ASSERT_EQ(prints.size(), 4u) << "two passes of the display";
-    EXPECT_EQ(prints[0].length, 18u); // "Run Screen Failed!"
+    EXPECT_EQ(prints[0].text, "Run Screen Failed!");
     EXPECT_EQ(prints[0].x, (800 - 18 * 8) / 2);
     EXPECT_EQ(prints[0].y, 300);
     EXPECT_EQ(prints[0].color, 0xff00ffffu);
-    EXPECT_EQ(prints[1].length, 27u); // "Press RETURN to Abort Game."
+    EXPECT_EQ(prints[1].text, "Press RETURN to Abort Game.");
     EXPECT_EQ(prints[1].x, (800 - 27 * 8) / 2);
     EXPECT_EQ(prints[1].y, 300 + 4 * 10);
     EXPECT_EQ(prints[1].color, 0xff00ffffu);
