@@ -253,7 +253,7 @@ HRESULT CConfig::HandleInput()
 
     const DWORD now = GetTickCount();
     const char* leaving = "Leaving CConfig::HandleInput!";
-    if (TickIsPast(InputTime, now))
+    if (TickIsPast(InputTime, now) || ScreenChangeUnderWay())
     {
         TraceMessage(leaving, kName, 0);
         return S_OK;

@@ -2,6 +2,7 @@
 
 #include "input/MyDInput.h"
 #include "screens/ScreenHelpers.h"
+#include "shell/GameState.h"
 
 void ApplyMenuPointer(const RECT* rects, D3DCOLOR* colors, bool* clicked, int count, int selection,
                       bool pointer, BottomEdge bottom)
@@ -25,4 +26,9 @@ void ApplyMenuPointer(const RECT* rects, D3DCOLOR* colors, bool* clicked, int co
 int StepSelection(int selection, int count, bool back)
 {
     return back ? (selection + count - 1) % count : (selection + 1) % count;
+}
+
+bool ScreenChangeUnderWay()
+{
+    return GameState::CurrentScreenId != GameState::NextScreenId;
 }

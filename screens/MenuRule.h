@@ -20,3 +20,7 @@ void ApplyMenuPointer(const RECT* rects, D3DCOLOR* colors, bool* clicked, int co
 
 // The selection one step on (or back), wrapping round count items.
 int StepSelection(int selection, int count, bool back);
+
+// A change to another screen is under way (the fade out): the menus take no choices then, so a
+// held key or button cannot choose again before the screen is gone.
+bool ScreenChangeUnderWay();

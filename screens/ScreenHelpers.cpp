@@ -9,19 +9,42 @@
 
 namespace screens
 {
+namespace
+{
+// Keys down when the screen or page opened and not seen up since.
+bool g_held[256] = {};
+
+bool Down(int scanCode)
+{
+    return (MyDInput.Keyboard.KeyState[scanCode] & kKeyDown) != 0;
+}
+} // namespace
+
 bool KeyDown(int scanCode)
 {
-    return scanCode >= 0 && scanCode < 256 && (MyDInput.Keyboard.KeyState[scanCode] & kKeyDown) != 0;
+    return scanCode >= 0 && scanCode < 256 && Down(scanCode) && !g_held[scanCode];
 }
 
 bool AnyKeyDown()
 {
-    for (const BYTE state : MyDInput.Keyboard.KeyState)
+    for (int code = 0; code < 256; ++code)
     {
-        if (state & kKeyDown)
+        if (KeyDown(code))
             return true;
     }
     return false;
+}
+
+void HoldDownKeys()
+{
+    for (int code = 0; code < 256; ++code)
+        g_held[code] = Down(code);
+}
+
+void ForgetReleasedKeys()
+{
+    for (int code = 0; code < 256; ++code)
+        g_held[code] = g_held[code] && Down(code);
 }
 
 HRESULT Checked(HRESULT result, const char* message, const char* name)

@@ -27,10 +27,16 @@ constexpr D3DCOLOR kOpaqueWhite = 0xffffffffu;
 // The effects the screens play on the voice path.
 constexpr int kMenuSample = 12;
 
-// The key of scan code is down in the input owner's last keyboard state.
+// The key of scan code is down in the input owner's last keyboard state, and was not already held
+// when the screen or page last opened.
 bool KeyDown(int scanCode);
-// Any of the 256 keys is down.
+// Any of the 256 keys is down, apart from those held since the screen or page opened.
 bool AnyKeyDown();
+// Keys down now, when a screen, the overlay menu or one of its pages opens, act on it only once
+// released and pressed again: one press is read by one screen.
+void HoldDownKeys();
+// Forgets the hold of every key now up; run once per frame after the input read.
+void ForgetReleasedKeys();
 
 // Reports message under name when result failed; answers result.
 HRESULT Checked(HRESULT result, const char* message, const char* name);

@@ -6,6 +6,7 @@
 #include "graphics/RenderStates.h"
 #include "graphics/TextureManager.h"
 #include "input/MyDInput.h"
+#include "screens/MenuRule.h"
 #include "screens/ScreenHelpers.h"
 #include "screens/ScreenSprite.h"
 #include "shell/Game.h"
@@ -134,6 +135,13 @@ bool CSubMenu::BindingsUsable() const
     return KeyboardShown || MyDInput.Joystick.IsPresent();
 }
 
+void CSubMenu::OpenPage(int page, int selection)
+{
+    Page = page;
+    Selection = selection;
+    HoldDownKeys();
+}
+
 void CSubMenu::Accept(DWORD now, int sample, DWORD lockout)
 {
     AudioSFX.PlayVoiceSFX(sample);
@@ -206,7 +214,7 @@ HRESULT CSubMenu::HandleInput()
 
     const char* leaving = kNothingHappened;
     const DWORD now = GetTickCount();
-    if (TickIsPast(now, InputTime))
+    if (TickIsPast(now, InputTime) && !ScreenChangeUnderWay())
     {
         const bool activate = KeyDown(kReturnKey);
         switch (Page)
@@ -236,15 +244,13 @@ const char* CSubMenu::OptionsInput(DWORD now, int clicked, bool activate)
     auto activated = [&](int item) { return clicked == item || (activate && Selection == item); };
     if (activated(0))
     {
-        Selection = 0;
-        Page = SoundPage;
+        OpenPage(SoundPage, 0);
         Accept(now, kMenuSample, kActionLockout);
         return "SoundMenu - Leaving HandleInput!";
     }
     if (activated(1))
     {
-        Selection = 0;
-        Page = ControlsPage;
+        OpenPage(ControlsPage, 0);
         KeyboardShown = 1;
         Accept(now, kMenuSample, kActionLockout);
         return "ControlsMenu - Leaving HandleInput!";
@@ -254,7 +260,7 @@ const char* CSubMenu::OptionsInput(DWORD now, int clicked, bool activate)
         // Over the configuration screen the item shows the best score; over the mission it
         // abandons the mission for the configuration screen.
         if (FromConfig)
-            Page = ScoresPage;
+            OpenPage(ScoresPage, Selection);
         else
             SetNextScreen(SCREEN_CONFIG);
         Accept(now, kMenuSample, kActionLockout);
@@ -307,8 +313,7 @@ const char* CSubMenu::SoundInput(DWORD now, int clicked, bool activate)
     }
     if (KeyDown(kEscapeKey) || activated(2))
     {
-        Selection = 0;
-        Page = OptionsPage;
+        OpenPage(OptionsPage, 0);
         Accept(now, kMenuSample, kActionLockout);
         return "SoundToMain - Leaving HandleInput!";
     }
@@ -331,8 +336,7 @@ const char* CSubMenu::ControlsInput(DWORD now, int clicked, bool activate)
         MyDInput.Joystick.Initialize();
     if (KeyDown(kEscapeKey) || activated(kBackItem))
     {
-        Selection = 1;
-        Page = OptionsPage;
+        OpenPage(OptionsPage, 1);
         Accept(now, kMenuSample, kActionLockout);
         return "ControlsToMainMenu - Leaving HandleInput!";
     }
@@ -387,8 +391,7 @@ const char* CSubMenu::ScoresInput(DWORD now, int clicked, bool activate)
 {
     if (clicked == 0 || activate || KeyDown(kEscapeKey))
     {
-        Selection = 2;
-        Page = OptionsPage;
+        OpenPage(OptionsPage, 2);
         Accept(now, kMenuSample, kActionLockout);
         return "ScoresToMain - Leaving HandleInput!";
     }

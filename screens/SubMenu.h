@@ -75,6 +75,8 @@ private:
     int HitTest(int x, int y, bool button);
     // The controls page's DEFAULT and binding rows are in use.
     bool BindingsUsable() const;
+    // Turns to page with the selection on item; keys held now act on it only once pressed again.
+    void OpenPage(int page, int selection);
     // An accepted action: the sample on the voice path, then input is ignored for lockout ms.
     void Accept(DWORD now, int sample, DWORD lockout);
 

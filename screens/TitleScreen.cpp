@@ -138,7 +138,7 @@ HRESULT CSplash::HandleInput()
                      BottomEdge::Inside);
 
     const DWORD now = GetTickCount();
-    if (!TickIsPast(now, InputTime))
+    if (!TickIsPast(now, InputTime) || ScreenChangeUnderWay())
         return LeaveInput("Leaving CSplash::HandleInput!");
 
     if (KeyDown(kEscapeKey))
@@ -160,6 +160,7 @@ HRESULT CSplash::HandleInput()
         if (KeyDown(kReturnKey))
         {
             StartPageShown = 0;
+            screens::HoldDownKeys();
             AudioSFX.PlayVoiceSFX(kClickSound);
             InputTime = now + kStepLock;
             return LeaveInput("SwitchToMenu - Leaving HandleInput!");

@@ -6,6 +6,7 @@
 #include "graphics/FastFont.h"
 #include "graphics/RenderStates.h"
 #include "input/MyDInput.h"
+#include "screens/ScreenHelpers.h"
 #include "screens/SubMenu.h"
 #include "shell/AppState.h"
 #include "shell/Archive.h"
@@ -69,13 +70,16 @@ HRESULT ShowLoadingMessage()
     return S_OK;
 }
 
-// Puts the overlay menu back on its first item, active, and says whether it is over the
-// configuration screen; done whenever it opens or closes.
+// Puts the overlay menu back on its main page and first item, active, and says whether it is over
+// the configuration screen; done whenever it opens or closes, by any path. Keys held now act on
+// what shows next only once pressed again.
 void ResetOverlayMenu()
 {
+    SubMenu.Page = CSubMenu::OptionsPage;
     SubMenu.Selection = 0;
     SubMenu.Active = 1;
     SubMenu.FromConfig = GameState::CurrentScreenId == SCREEN_CONFIG ? 1 : 0;
+    screens::HoldDownKeys();
 }
 
 // Waits, spinning on the performance counter, until a 60th of a second has passed since the last frame.
@@ -166,6 +170,7 @@ HRESULT GameLogicBody()
                     return result;
             }
             GameState::OverlayMenuShown = 0;
+            ResetOverlayMenu();
             if (FAILED(GameStateTransition()))
             {
                 ReportError("GameStateTransition Failed!", "GameLogic");
@@ -203,6 +208,7 @@ HRESULT RunGameFrameBody()
     if (!GameState::Paused && AudioSFX.IsPaused())
         AudioSFX.TogglePause();
     MyDInput.Update();
+    screens::ForgetReleasedKeys();
 
     CScreen* screen = GameState::CurrentScreen;
     const int id = GameState::CurrentScreenId;

@@ -4,6 +4,7 @@
 #include "graphics/RenderStates.h"
 #include "graphics/TextureManager.h"
 #include "input/MyDInput.h"
+#include "screens/ScreenHelpers.h"
 #include "screens/SubMenu.h"
 #include "shell/Game.h"
 #include "shell/GameState.h"
@@ -62,6 +63,8 @@ HRESULT RunTransition()
     if (Failed(result, "Load Screen Failed!", "GameStateTransition"))
         return result;
     GameState::CurrentScreenId = GameState::NextScreenId;
+    // A key still down from the last screen is not a choice on this one.
+    screens::HoldDownKeys();
     ProbeJoystick();
     TraceMessage("Leaving GameStateTransition!", "GameStateTransition", 0);
     return S_OK;

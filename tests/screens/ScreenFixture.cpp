@@ -8,6 +8,7 @@
 #include "graphics/TextureManager.h"
 #include "input/InputDevices.h"
 #include "input/MyDInput.h"
+#include "screens/ScreenHelpers.h"
 #include "platform/dmusic/testing.h"
 #include "platform/dshow/testing.h"
 #include "shell/AppState.h"
@@ -56,6 +57,8 @@ void ScreenTest::SetUp()
     m_input = std::make_unique<dinput::testing::ScriptedInput>();
     ASSERT_EQ(MyDInput.Initialize(), S_OK);
     ASSERT_EQ(MyDInput.LoadDynamics(), S_OK);
+    ASSERT_EQ(MyDInput.Update(), S_OK);
+    screens::HoldDownKeys(); // nothing is held when a test starts
     std::memcpy(MyDInput.KeyboardMap, kDefaultKeyboardMap, sizeof MyDInput.KeyboardMap);
     std::memcpy(MyDInput.JoystickMap, kDefaultJoystickMap, sizeof MyDInput.JoystickMap);
 
@@ -92,6 +95,7 @@ void ScreenTest::RunFrame(CScreen& screen)
 {
     ASSERT_EQ(Render(screen), S_OK) << GameState::ErrorText;
     ASSERT_EQ(MyDInput.Update(), S_OK);
+    screens::ForgetReleasedKeys();
     ASSERT_EQ(screen.RunScreen(), S_OK) << GameState::ErrorText;
 }
 

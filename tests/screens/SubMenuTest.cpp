@@ -243,6 +243,39 @@ TEST_F(SubMenuTest, MainPageItemsLeadWhereTheySay)
     }
 }
 
+TEST_F(SubMenuTest, NoChoiceDuringTheFadeAndHeldKeysWaitForANewPressOnANewPage)
+{
+    // LOGOUT chosen: through the fade, clicks, RETURN and TAB leave the menu where it is.
+    m_menu.Selection = 3;
+    Press(kReturn);
+    ASSERT_EQ(GameState::NextScreenId, SCREEN_SPLASH);
+    ClearEffects();
+    const DWORD lockEnd = m_menu.InputTime;
+    ClickRect(0);
+    m_menu.Selection = 0;
+    Press(kReturn);
+    Press(kTab);
+    EXPECT_EQ(m_menu.Page, CSubMenu::OptionsPage);
+    EXPECT_EQ(m_menu.Selection, 0);
+    EXPECT_EQ(m_menu.InputTime, lockEnd);
+    EXPECT_TRUE(VoiceEffects().empty());
+
+    // RETURN that opened the SOUND page, held on, does not press its selected "<".
+    GameState::NextScreenId = GameState::CurrentScreenId;
+    m_menu.SoundBalance = 2;
+    SetKey(kReturn, true);
+    RunFrame(m_menu);
+    ASSERT_EQ(m_menu.Page, CSubMenu::SoundPage);
+    m_clock->Step(1000);
+    RunFrames(m_menu, 3);
+    EXPECT_EQ(m_menu.SoundBalance, 2);
+    SetKey(kReturn, false);
+    RunFrame(m_menu);
+    SetKey(kReturn, true);
+    RunFrame(m_menu);
+    EXPECT_EQ(m_menu.SoundBalance, 1);
+}
+
 TEST_F(SubMenuTest, ClickSelectsAtOnceButActsOnlyAfterTheInputTick)
 {
     m_menu.InputTime = GetTickCount() + 1000;
@@ -500,9 +533,9 @@ TEST_F(ControlsPageTest, JoystickPageWithoutAJoystickIsGreyAndLooksForOne)
     const std::vector<Text> grey = TextsOfColor(kGrey);
     EXPECT_EQ(grey.size(), 2u * kPlayerActions + 1) << "labels, names and DEFAULT";
     EXPECT_NE(std::find(grey.begin(), grey.end(), Text{"DEFAULT", 372, 394, kGrey, false}), grey.end());
-    EXPECT_NE(
-        std::find_if(Texts().begin(), Texts().end(), [](const Text& t) { return t.text == "< JOYSTICK"; }),
-        Texts().end());
+    const std::vector<Text> texts = Texts();
+    EXPECT_NE(std::find_if(texts.begin(), texts.end(), [](const Text& t) { return t.text == "< JOYSTICK"; }),
+              texts.end());
 
     // A joystick plugged in while the page is open is found, and the page comes alive.
     m_input->PlugJoystick();

@@ -5,6 +5,7 @@
 #include "audio/Audio.h"
 #include "graphics/D3DState.h"
 #include "graphics/TextureManager.h"
+#include "input/MyDInput.h"
 #include "screens/ConfigScreen.h"
 #include "shell/GameState.h"
 #include "shell/ScreenFactory.h"
@@ -332,3 +333,49 @@ TEST_F(ConfigScreen, ADrawFailureEndsTheSpriteAndIsReported)
     EXPECT_THAT(Errors("CConfig::RenderScreen"), Contains("Print Downgrade Barrels Arrow Failed!"));
 }
 } // namespace
+
+TEST_F(ConfigScreen, KeysHeldWhenTheScreenOpensOrThroughTheFadeChooseNothing)
+{
+    // RETURN still down from the title's "Play": the screen's lock-out runs out and the held key
+    // raises nothing; released and pressed again, it does.
+    GameState::BeamStrength = 0;
+    GameState::BeamBarrels = 0;
+    GameState::ShieldLevel = 0;
+    m_input->SetKey(kReturn, true);
+    ASSERT_EQ(MyDInput.Update(), S_OK);
+    Open(SCREEN_CONFIG);
+    m_screen->Selection = 0;
+    Clock().Step(m_screen->InputTime + 1 - GetTickCount());
+    Frame();
+    Frame();
+    EXPECT_EQ(GameState::BeamStrength, 0);
+    m_input->SetKey(kReturn, false);
+    Frame();
+    m_input->SetKey(kReturn, true);
+    Frame();
+    EXPECT_EQ(GameState::BeamStrength, 1);
+
+    // Launched, the fade to the mission takes no further choice: RETURN held or pressed again,
+    // TAB, a click.
+    GameState::BeamStrength = 0;
+    Config().RemainingPoints = 0;
+    m_input->SetKey(kReturn, false);
+    Clock().Step(301);
+    Frame();
+    m_screen->Selection = 8;
+    m_input->SetKey(kReturn, true);
+    Frame();
+    ASSERT_EQ(GameState::NextScreenId, SCREEN_MISSION);
+    const DWORD lockEnd = m_screen->InputTime;
+    ForgetSounds();
+    for (int frame = 0; frame < 30; ++frame)
+    {
+        m_input->SetKey(kReturn, frame % 10 < 8);
+        m_input->SetKey(kTab, frame == 25);
+        Clock().Step(17);
+        Frame();
+    }
+    EXPECT_EQ(VoicePlays(12), 0);
+    EXPECT_EQ(m_screen->InputTime, lockEnd);
+    EXPECT_EQ(m_screen->Selection, 8);
+}

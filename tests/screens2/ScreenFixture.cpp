@@ -6,9 +6,11 @@
 #include "graphics/FastFont.h"
 #include "graphics/TextureManager.h"
 #include "input/MyDInput.h"
+#include "screens/ScreenHelpers.h"
 #include "platform/dmusic/testing.h"
 #include "platform/dshow/testing.h"
 #include "shell/AppState.h"
+#include "shell/Game.h"
 #include "shell/GameState.h"
 #include "shell/ScreenFactory.h"
 
@@ -38,6 +40,8 @@ void ScreenTest::SetUp()
     AppState::MainWindow = reinterpret_cast<HWND>(0x100);
     ASSERT_EQ(MyDInput.Initialize(), S_OK);
     ASSERT_EQ(MyDInput.LoadDynamics(), S_OK);
+    ASSERT_EQ(MyDInput.Update(), S_OK);
+    screens::HoldDownKeys(); // nothing is held when a test starts
 
     dshow::testing::UseFakeGraph();
     mixer::testing::UseOfflineOutput();
@@ -52,6 +56,7 @@ void ScreenTest::TearDown()
 {
     delete m_screen;
     m_screen = nullptr;
+    GameState::CurrentScreen = nullptr;
     if (D3DState::Device && d3dtest::StateOf(D3DState::Device).inScene)
         D3DState::Device->EndScene();
     AudioSFX.ShutdownAudio();
@@ -76,20 +81,24 @@ void ScreenTest::TearDown()
 
 void ScreenTest::Open(int id)
 {
-    m_screen = CreateScreen(id);
-    ASSERT_NE(m_screen, nullptr);
-    ASSERT_EQ(m_screen->LoadScreen(), S_OK);
-    GameState::CurrentScreenId = GameState::NextScreenId = id;
+    delete m_screen; // a test that deletes its screen itself clears the pointer
+    m_screen = nullptr;
+    GameState::CurrentScreen = nullptr;
+    GameState::CurrentScreenId = id == SCREEN_SPLASH ? SCREEN_PRESENTATION : SCREEN_SPLASH;
+    GameState::NextScreenId = id;
+    ASSERT_EQ(GameStateTransition(), S_OK) << GameState::ErrorText;
+    m_screen = GameState::CurrentScreen;
     d3dtest::ClearLog();
 }
 
 void ScreenTest::Frame()
 {
-    ASSERT_EQ(MyDInput.Update(), S_OK);
     ASSERT_EQ(D3DState::Device->BeginScene(), D3D_OK);
     const HRESULT rendered = m_screen->RenderScreen();
     D3DState::Device->EndScene();
     ASSERT_EQ(rendered, S_OK);
+    ASSERT_EQ(MyDInput.Update(), S_OK);
+    screens::ForgetReleasedKeys();
     ASSERT_EQ(m_screen->RunScreen(), S_OK);
 }
 

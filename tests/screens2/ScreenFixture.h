@@ -23,7 +23,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Makes the screen as the game's factory makes it, and loads it.
+    // Opens the screen as the shell's screen change does: made by the game's factory and loaded.
     void Open(int id);
     // One frame as the shell runs it: input read, the screen drawn, then its logic run.
     void Frame();

@@ -196,8 +196,15 @@ TEST_F(TitleScreen, StartPageWaitsForReturnAfterTheLockOut)
     EXPECT_EQ(Title().InputTime, GetTickCount() + 150);
     EXPECT_TRUE(Traced("CSplash::HandleInput", "SwitchToMenu - Leaving HandleInput!"));
 
-    // RETURN held into the menu activates "Play" once the short lock-out has passed.
-    Clock().Step(151);
+    // RETURN held into the menu does not choose "Play", however long it is held; released and
+    // pressed again, it does.
+    Clock().Step(2000);
+    Frame();
+    EXPECT_EQ(GameState::NextScreenId, SCREEN_SPLASH);
+    EXPECT_EQ(VoicePlays(12), 1);
+    Tap(kReturn);
+    EXPECT_EQ(GameState::NextScreenId, SCREEN_SPLASH);
+    m_input->SetKey(kReturn, true);
     Frame();
     EXPECT_EQ(GameState::NextScreenId, SCREEN_CONFIG);
     EXPECT_EQ(VoicePlays(12), 2);
@@ -216,6 +223,7 @@ TEST_F(TitleScreen, IdleStartPageRunsTheAttractDemoAndIdleMenuFallsBack)
     EXPECT_EQ(GameState::NextScreenId, SCREEN_MISSION);
     EXPECT_EQ(GetTickCount(), created + 91001);
 
+    GameState::NextScreenId = SCREEN_SPLASH; // the demo is not run here
     m_screen->InputTime = GetTickCount();
     Clock().Step(1);
     Tap(kReturn);

@@ -206,6 +206,29 @@ TEST_F(FrameLoopTest, MenuThatClosedItselfHandsBackToTheScreenStillPaused)
     EXPECT_EQ(m_log.Count("mission.RunScreen"), 1);
 }
 
+TEST_F(FrameLoopTest, MenuLeftOnAnotherPageByAScreenChangeComesBackOnItsMainPage)
+{
+    // LOGOUT chosen, then the fade reached another page: the screen change closes the menu, and
+    // ESC on the configuration screen opens it again on its main page.
+    StartOn(SCREEN_CONFIG);
+    GameState::OverlayMenuShown = 1;
+    SubMenu.Page = CSubMenu::SoundPage;
+    SubMenu.Selection = 2;
+    SetNextScreen(SCREEN_SPLASH);
+    for (int frame = 0; frame < 40 && GameState::CurrentScreenId != SCREEN_SPLASH; ++frame)
+        RunFrames(1);
+    ASSERT_EQ(GameState::CurrentScreenId, SCREEN_SPLASH);
+    EXPECT_EQ(GameState::OverlayMenuShown, 0);
+    EXPECT_EQ(SubMenu.Page, CSubMenu::OptionsPage);
+    EXPECT_EQ(SubMenu.Selection, 0);
+
+    StartOn(SCREEN_CONFIG);
+    GameState::EscapeTime = 0;
+    m_input->SetKey(1, true); // ESC
+    RunFrames(1);
+    EXPECT_EQ(GameState::OverlayMenuShown, 1);
+}
+
 TEST_F(FrameLoopTest, PauseShowsInTheMissionAndIsLiftedElsewhereInTheSameFrame)
 {
     StartOn(SCREEN_MISSION);
