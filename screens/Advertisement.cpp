@@ -104,7 +104,9 @@ HRESULT CAdvertisement::RenderScreen()
     // The top 512 rows of the image, the screen's full width, a little below the top.
     const RECT source = {0, 0, 800, 512};
     const D3DXVECTOR2 corner(0.0f, 44.0f);
-    Sprite->Begin();
+    result = BeginScreenSprite(Sprite, "Draw Advertisement Image Failed!", kName);
+    if (FAILED(result))
+        return result;
     result = Sprite->Draw(image, &source, nullptr, nullptr, 0.0f, &corner, kOpaqueWhite);
     Sprite->End();
     return Checked(result, "Draw Advertisement Image Failed!", kName);

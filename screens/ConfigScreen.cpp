@@ -38,6 +38,8 @@ constexpr int kArrowsTexture = 107;
 
 constexpr D3DCOLOR kTextColor = 0xffa0c0ff;
 constexpr D3DCOLOR kNegativeColor = 0xffff0000;
+// What the screen shows but does not offer yet: the special weapon, "Show Text", "Select Mission"
+// and their arrows.
 constexpr D3DCOLOR kGreyColor = 0xff808080;
 constexpr D3DCOLOR kScoreColor = 0xffffffff;
 constexpr D3DCOLOR kImageColor = 0xffffffff;
@@ -454,11 +456,11 @@ HRESULT CConfig::RenderTexts()
         hr = small("Select Special Weapon:", columnA, y, kTextColor, "Print Special Weapon Message Failed!");
     y += 2 * line + 4;
     if (SUCCEEDED(hr))
-        hr = small("BEAM POD", columnB, y, kTextColor, "Print Special Weapon Selection Failed!");
+        hr = small("BEAM POD", columnB, y, kGreyColor, "Print Special Weapon Selection Failed!");
     if (SUCCEEDED(hr))
         hr = large("Show Text", rightCentre, height - 16 - 115, kGreyColor, "Print Score Failed!");
     if (SUCCEEDED(hr))
-        hr = large("Select Mission", rightCentre, height - 101, kTextColor,
+        hr = large("Select Mission", rightCentre, height - 101, kGreyColor,
                    "Print Select Mission Message Failed!");
     // The best score is unsigned: printed as such, it never shows negative.
     std::snprintf(text, sizeof text, "Score: %08u", GameState::BestScore);
@@ -481,8 +483,8 @@ HRESULT CConfig::RenderSprites()
     const D3DXVECTOR2 flippedY(1.0f, -1.0f);
     const D3DXVECTOR2 flippedX(-1.0f, 1.0f);
 
-    if (HRESULT hr = Sprite->Begin(); FAILED(hr))
-        return Checked(hr, kArrowFailures[0], kName);
+    if (HRESULT hr = BeginScreenSprite(Sprite, kArrowFailures[0], kName); FAILED(hr))
+        return hr;
     const auto draw = [&](IDirect3DTexture8* texture, const RECT& source, const D3DXVECTOR2& scale,
                           const D3DXVECTOR2& position, D3DCOLOR color, const char* failure)
     {

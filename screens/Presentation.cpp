@@ -203,7 +203,8 @@ HRESULT CPresentation::DrawImages()
         {kCaptionTexture, D3DXVECTOR2(static_cast<float>((width - 256) / 2), static_cast<float>(height / 2)),
          512, "Draw Present Message Failed!"},
     };
-    Sprite->Begin();
+    if (const HRESULT begun = BeginScreenSprite(Sprite, images[0].Failure, kRenderName); FAILED(begun))
+        return begun;
     for (const Image& image : images)
     {
         const HRESULT result = Sprite->Draw(TextureManager.GetTexture(image.Texture), nullptr, nullptr,

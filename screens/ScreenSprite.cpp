@@ -16,6 +16,14 @@ HRESULT CreateScreenSprite(ID3DXSprite*& sprite, const char* name)
     return hr;
 }
 
+HRESULT BeginScreenSprite(ID3DXSprite* sprite, const char* firstImageFailure, const char* name)
+{
+    const HRESULT hr = sprite->Begin();
+    if (FAILED(hr))
+        ReportError(firstImageFailure, name);
+    return hr;
+}
+
 void ReleaseScreenSprite(ID3DXSprite*& sprite)
 {
     if (sprite)

@@ -405,7 +405,8 @@ HRESULT CSubMenu::DrawPanel()
     const RECT& source = kSources[Page >= OptionsPage && Page <= ScoresPage ? Page : OptionsPage];
     const D3DXVECTOR2 corner(static_cast<float>(D3DState::ScreenWidth / 2 - 64),
                              static_cast<float>(D3DState::ScreenHeight / 2 - 64));
-    Sprite->Begin();
+    if (const HRESULT begun = BeginScreenSprite(Sprite, "Draw SubMenu Image Failed!", kRenderName); FAILED(begun))
+        return begun;
     const HRESULT result = Sprite->Draw(TextureManager.GetTexture(kPanelTexture), &source, nullptr, nullptr,
                                         0.0f, &corner, kPanelTint);
     Sprite->End();

@@ -252,8 +252,8 @@ HRESULT CSplash::RenderScreen()
     const int height = D3DState::ScreenHeight;
     const RECT source = {0, 0, 800, 512};
     const D3DXVECTOR2 corner(0.0f, 29.0f);
-    if (HRESULT hr = Sprite->Begin(); FAILED(hr))
-        return Checked(hr, "Draw Splash Image Failed!", kName);
+    if (HRESULT hr = BeginScreenSprite(Sprite, "Draw Splash Image Failed!", kName); FAILED(hr))
+        return hr;
     if (HRESULT hr = Sprite->Draw(title, &source, nullptr, nullptr, 0.0f, &corner, 0xffffffff); FAILED(hr))
     {
         Sprite->End();

@@ -253,8 +253,8 @@ TEST_F(ConfigScreen, TextsShowTheLoadoutAndTheScore)
             Print{"01 - Beam Strength", 552, 108, kText}, Print{"-1", 482, 134, kRed},
             Print{"03 - Beam Barrels (2-4)", 552, 134, kText}, Print{"00 - Shield", 552, 160, kText},
             Print{"Select Primary Weapon Type:", 450, 190, kText}, Print{"PULSE SHOT", 552, 214, kText},
-            Print{"Select Special Weapon:", 450, 244, kText}, Print{"BEAM POD", 552, 268, kText},
-            Print{"Show Text", 528, 469, kGrey}, Print{"Select Mission", 488, 499, kText},
+            Print{"Select Special Weapon:", 450, 244, kText}, Print{"BEAM POD", 552, 268, kGrey},
+            Print{"Show Text", 528, 469, kGrey}, Print{"Select Mission", 488, 499, kGrey},
             Print{"Score: 3000000000", 64, 564, 0xffffffff}, Print{"LAUNCH DORIREREZAZ", 456, 564, kCyan}));
 }
 
