@@ -192,6 +192,28 @@ TEST_F(PresentationTest, FrameDrawsTheLitFighterThenItsFlameThenItsGlow)
     EXPECT_FALSE(lit.renderStates[D3DRS_FOGENABLE]);
     EXPECT_TRUE(lit.lightEnabled[0]);
     EXPECT_TRUE(lit.lightEnabled[1]);
+    // Both point lights in full: white key light reaching 250, grey engine light reaching 100.
+    struct LightValues
+    {
+        D3DLIGHTTYPE type;
+        float diffuse[4];
+        float specular[4];
+        float range;
+        float linear;
+        bool operator==(const LightValues&) const = default;
+    };
+    const auto valuesOf = [](const D3DLIGHT8& light)
+    {
+        return LightValues{light.Type,
+                           {light.Diffuse.r, light.Diffuse.g, light.Diffuse.b, light.Diffuse.a},
+                           {light.Specular.r, light.Specular.g, light.Specular.b, light.Specular.a},
+                           light.Range,
+                           light.Attenuation1};
+    };
+    EXPECT_EQ(valuesOf(lit.lights[0]),
+              (LightValues{D3DLIGHT_POINT, {1, 1, 1, 1}, {0.5f, 0.5f, 0.5f, 0.5f}, 250, 0.01f}));
+    EXPECT_EQ(valuesOf(lit.lights[1]),
+              (LightValues{D3DLIGHT_POINT, {0.4f, 0.4f, 0.4f, 1}, {0.5f, 0.5f, 0.5f, 0.5f}, 100, 0.01f}));
     EXPECT_EQ(lit.lights[0].Position.x, 100.0f);
     EXPECT_EQ(lit.lights[1].Position.x, 0.0f);
     EXPECT_GE(lit.lights[1].Position.z, z + 10.0f);
@@ -208,6 +230,9 @@ TEST_F(PresentationTest, FrameDrawsTheLitFighterThenItsFlameThenItsGlow)
     EXPECT_EQ(flame->state.transforms[D3DTS_WORLD].m[3][2], z);
     EXPECT_TRUE(flame->state.renderStates[D3DRS_ALPHABLENDENABLE]);
     EXPECT_FALSE(flame->state.renderStates[D3DRS_LIGHTING]);
+    // The fighter's depth writes and specular end with it.
+    EXPECT_FALSE(flame->state.renderStates[D3DRS_ZWRITEENABLE]);
+    EXPECT_FALSE(flame->state.renderStates[D3DRS_SPECULARENABLE]);
     EXPECT_GE(m_screen->Exhaust.Length, 16.0f);
     EXPECT_LE(m_screen->Exhaust.Length, 32.0f);
 

@@ -75,6 +75,23 @@ TEST_F(ResultsTest, TotalIsTheScoreTimesTheTimeAndUnspentMultipliers)
     }
 }
 
+TEST_F(ResultsTest, TotalHeldTo32BitsPrintsUnsigned)
+{
+    GameState::TimeCounter = 18000;
+    GameState::BeamStrength = 0;
+    GameState::MissionScore = 4000000000u;
+    auto results = MakeResults();
+    ASSERT_EQ(results->LoadScreen(), S_OK);
+    ASSERT_EQ(Render(*results), S_OK);
+    std::vector<std::string> totals;
+    for (const Text& text : Texts())
+    {
+        if (text.text.rfind("Total Score:", 0) == 0)
+            totals.push_back(text.text);
+    }
+    EXPECT_THAT(totals, ElementsAre("Total Score:                  = 4294967295"));
+}
+
 TEST_F(ResultsTest, LinesMoveUpWithoutUnspentPointsAndBlink)
 {
     GameState::TimeCounter = 18000;

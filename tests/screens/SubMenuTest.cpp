@@ -173,6 +173,16 @@ TEST_F(SubMenuTest, EachPageDrawsItsPanelAndTexts)
     }
 }
 
+TEST_F(SubMenuTest, BestScoreShowsUnsignedUpToTheLargest)
+{
+    GameState::BestScore = 4294967295u;
+    m_menu.Page = CSubMenu::ScoresPage;
+    RunFrame(m_menu);
+    const std::vector<Text> white = TextsOfColor(kWhite);
+    ASSERT_FALSE(white.empty());
+    EXPECT_EQ(white[0], (Text{"01. 4294967295", 344, 274, kWhite, false}));
+}
+
 TEST_F(SubMenuTest, ItemUnderTheCursorIsYellowAndTheSelectedOneRed)
 {
     const MenuRect controls = m_menu.Rects[1];

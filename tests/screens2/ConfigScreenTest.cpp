@@ -13,6 +13,9 @@
 
 #include <gmock/gmock.h>
 
+#include <cstring>
+#include <vector>
+
 namespace
 {
 using ::testing::Contains;
@@ -378,4 +381,66 @@ TEST_F(ConfigScreen, KeysHeldWhenTheScreenOpensOrThroughTheFadeChooseNothing)
     EXPECT_EQ(VoicePlays(12), 0);
     EXPECT_EQ(m_screen->InputTime, lockEnd);
     EXPECT_EQ(m_screen->Selection, 8);
+}
+
+TEST_F(ConfigScreen, FrameLinesAndTheGridAsDrawn)
+{
+    OpenWith(0, 0, 0);
+    // The scroll that brings the grid's x to -800 puts it back to 0 and 1600.
+    for (int v = 0; v < 4; ++v)
+        Config().Grid[v].x = v % 2 ? 800.5f : -799.5f;
+    Frame();
+    d3dtest::ClearLog();
+    Frame();
+    const d3dtest::Draw* lines = nullptr;
+    const d3dtest::Draw* grid = nullptr;
+    for (const d3dtest::Draw& draw : d3dtest::Draws())
+    {
+        if (draw.type == D3DPT_LINELIST)
+            lines = &draw;
+        if (draw.type == D3DPT_TRIANGLESTRIP && draw.state.textures[0] == TextureManager.GetTexture(2))
+            grid = &draw;
+    }
+    ASSERT_NE(lines, nullptr);
+    ASSERT_NE(grid, nullptr);
+
+    struct Point
+    {
+        float x;
+        float y;
+        D3DCOLOR color;
+        bool operator==(const Point&) const = default;
+    };
+    const auto points = [](const d3dtest::Draw& draw)
+    {
+        std::vector<Point> read;
+        for (std::size_t at = 0; at + draw.stride <= draw.vertices.size(); at += draw.stride)
+        {
+            Point point{};
+            std::memcpy(&point.x, draw.vertices.data() + at, sizeof point.x);
+            std::memcpy(&point.y, draw.vertices.data() + at + 4, sizeof point.y);
+            std::memcpy(&point.color, draw.vertices.data() + at + 16, sizeof point.color);
+            read.push_back(point);
+        }
+        return read;
+    };
+    constexpr D3DCOLOR kWhite = 0xffffffff;
+    constexpr D3DCOLOR kGreen = 0xff00ff00;
+    EXPECT_EQ(lines->primitiveCount, 4u);
+    EXPECT_EQ(points(*lines), (std::vector<Point>{{15, 32, kWhite},
+                                                  {785, 32, kWhite},
+                                                  {15, 555, kWhite},
+                                                  {785, 555, kWhite},
+                                                  {65, 38, kGreen},
+                                                  {350, 38, kGreen},
+                                                  {65, 549, kGreen},
+                                                  {350, 549, kGreen}}));
+
+    const std::vector<Point> corners = points(*grid);
+    ASSERT_EQ(corners.size(), 4u);
+    const float top = corners[0].y;
+    EXPECT_EQ(corners, (std::vector<Point>{{0, top, 0xff303030},
+                                           {1600, top, 0xff303030},
+                                           {0, top + 1600, 0xff303030},
+                                           {1600, top + 1600, 0xff303030}}));
 }
