@@ -5,6 +5,7 @@
 #include "graphics/TextureManager.h"
 #include "screens/Advertisement.h"
 #include "screens/Results.h"
+#include "screens/SubMenu.h"
 #include "shell/GameState.h"
 #include "shell/ScreenFactory.h"
 
@@ -20,6 +21,7 @@ constexpr D3DCOLOR kGreen = 0xff00ff00u;
 constexpr D3DCOLOR kWhite = 0xffffffffu;
 constexpr D3DCOLOR kYellow = 0xffffff00u;
 constexpr D3DCOLOR kRed = 0xffff0000u;
+constexpr int kReturn = 28;
 
 using ResultsTest = ScreenTest;
 
@@ -223,6 +225,40 @@ TEST_F(AdvertisementTest, KeyAfterFiveSecondsOrTwentyMoreLeadBackToTheIntro)
         }
         ReleaseKeys();
         SetButton(false);
+    }
+}
+TEST_F(AdvertisementTest, LockOutsOfTheKeyScreensHoldAcrossTheTickCountWrap)
+{
+    struct Case
+    {
+        int id; // -1: the overlay menu
+        int next; // the next screen the key asks for, or -1: the menu turns to its SOUND page
+    };
+    const Case cases[] = {{SCREEN_ADVERTISEMENT, SCREEN_PRESENTATION}, {SCREEN_RESULTS, SCREEN_ADVERTISEMENT}, {-1, -1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "screen " << c.id);
+        GameState::CurrentScreenId = GameState::NextScreenId = c.id < 0 ? SCREEN_CONFIG : c.id;
+        std::unique_ptr<CScreen> screen(c.id < 0 ? new CSubMenu : CreateScreen(c.id));
+        ASSERT_EQ(screen->LoadScreen(), S_OK);
+        RunFrame(*screen);
+        // The input tick lies just past the wrap of the 32-bit tick count.
+        m_clock->Step(0xffffffffu - GetTickCount() - 500);
+        screen->InputTime = GetTickCount() + 1000;
+        screen->Selection = 0;
+        SetKey(kReturn, true);
+        RunFrame(*screen);
+        const auto acted = [&]
+        {
+            return c.id < 0 ? static_cast<CSubMenu&>(*screen).Page == CSubMenu::SoundPage
+                            : GameState::NextScreenId == c.next;
+        };
+        EXPECT_FALSE(acted());
+        m_clock->Step(1001);
+        RunFrame(*screen);
+        EXPECT_TRUE(acted());
+        ReleaseKeys();
+        ASSERT_EQ(screen->UnloadScreen(), S_OK);
     }
 }
 } // namespace

@@ -444,3 +444,18 @@ TEST_F(ConfigScreen, FrameLinesAndTheGridAsDrawn)
                                            {0, top + 1600, 0xff303030},
                                            {1600, top + 1600, 0xff303030}}));
 }
+
+TEST_F(ConfigScreen, LockOutHoldsAcrossTheTickCountWrap)
+{
+    OpenWith(0, 0, 0);
+    GameState::PrimaryWeaponType = 0;
+    Clock().Step(0xffffffffu - GetTickCount() - 500);
+    m_screen->InputTime = GetTickCount() + 1000;
+    m_screen->Selection = 6;
+    m_input->SetKey(kReturn, true);
+    Frame();
+    EXPECT_EQ(GameState::PrimaryWeaponType, 0);
+    Clock().Step(1000);
+    Frame();
+    EXPECT_EQ(GameState::PrimaryWeaponType, 1);
+}

@@ -383,3 +383,26 @@ TEST_F(TitleScreen, EscEndsTheProgramOnBothPages)
     }
 }
 } // namespace
+
+TEST_F(TitleScreen, MenuTakesNoChoiceWhileTheScreenFadesOut)
+{
+    // A slow machine can take longer than the lock-out to fade: the menu still waits.
+    Open(SCREEN_SPLASH);
+    ToMenu();
+    m_screen->Selection = 1;
+    m_input->SetKey(kReturn, true);
+    Frame();
+    m_input->SetKey(kReturn, false);
+    ASSERT_EQ(GameState::NextScreenId, SCREEN_ADVERTISEMENT);
+    ForgetSounds();
+    Clock().Step(1001);
+    Frame();
+    m_input->SetKey(kTab, true);
+    Frame();
+    m_input->SetKey(kTab, false);
+    m_input->SetKey(kEsc, true);
+    Frame();
+    EXPECT_EQ(m_screen->Selection, 1);
+    EXPECT_EQ(VoicePlays(12), 0);
+    EXPECT_EQ(AppState::WindowClosed, 0);
+}
