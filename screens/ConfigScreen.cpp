@@ -54,9 +54,7 @@ constexpr int kMaxBeamBarrels = 2;
 constexpr int kMaxShieldLevel = 20;
 
 constexpr DWORD kLineFormat = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
-constexpr DWORD kGridFormat = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 constexpr D3DCOLOR kGridColor = 0xff303030;
-constexpr float kGridRepeats = 30.0f;
 
 constexpr const char* kLaunchText = "LAUNCH DORIREREZAZ";
 
@@ -144,12 +142,7 @@ HRESULT CConfig::LoadScreen()
     for (int i = 0; i < 8; ++i)
         Lines[i] = {lineEnds[i][0], lineEnds[i][1], 0.0f, 1.0f, i < 4 ? 0xffffffff : 0xff00ff00};
 
-    // Twice the screen width in both directions, so that the scroll can jump back unseen.
-    const float size = 2.0f * width;
-    Grid[0] = {0.0f, 0.0f, 0.0f, 1.0f, kGridColor, 0.0f, 0.0f};
-    Grid[1] = {size, 0.0f, 0.0f, 1.0f, kGridColor, kGridRepeats, 0.0f};
-    Grid[2] = {0.0f, size, 0.0f, 1.0f, kGridColor, 0.0f, kGridRepeats};
-    Grid[3] = {size, size, 0.0f, 1.0f, kGridColor, kGridRepeats, kGridRepeats};
+    ResetGrid(Grid, kGridColor);
 
     RemainingPoints = 1 - GameState::BeamStrength - GameState::BeamBarrels - GameState::ShieldLevel;
     Sleep(150);
@@ -202,24 +195,7 @@ HRESULT CConfig::RunScreen()
     static const char* const kName = "CConfig::RunScreen";
     TraceMessage("Entering CConfig::RunScreen!", kName, 1);
 
-    const float width = static_cast<float>(D3DState::ScreenWidth);
-    for (ConfigGridVertex& vertex : Grid)
-    {
-        vertex.x -= 0.5f;
-        vertex.y -= 1.0f;
-    }
-    // The grid tile is 800 / 15 pixels wide, so a jump of the screen width does not show. Both
-    // directions jump at the width.
-    if (Grid[0].x <= -width)
-    {
-        Grid[0].x = Grid[2].x = 0.0f;
-        Grid[1].x = Grid[3].x = 2.0f * width;
-    }
-    if (Grid[0].y <= -width)
-    {
-        Grid[0].y = Grid[1].y = 0.0f;
-        Grid[2].y = Grid[3].y = 2.0f * width;
-    }
+    ScrollGrid(Grid);
 
     if (BlinkRising)
     {
@@ -364,13 +340,8 @@ HRESULT CConfig::RenderScreen()
     if (!Sprite)
         return Checked(E_FAIL, "No Resources For Render!", kName);
 
-    if (HRESULT hr = SetVertexShader(kGridFormat); FAILED(hr))
-        return Checked(hr, "Set Vertex Shader Failed!", kRenderName);
-    if (HRESULT hr = TextureManager.SetTexture(kGridTexture); FAILED(hr))
-        return Checked(hr, "Set Grid Texture Failed!", kRenderName);
-    if (HRESULT hr = D3DState::Device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, Grid, sizeof Grid[0]);
-        FAILED(hr))
-        return Checked(hr, "Render Config Grid Failed!", kRenderName);
+    if (HRESULT hr = DrawGrid(Grid, "Render Config Grid Failed!", kRenderName); FAILED(hr))
+        return hr;
 
     if (HRESULT hr = RenderTexts(); FAILED(hr))
         return hr;

@@ -5,6 +5,7 @@
 
 #include "platform/d3dx/d3dx8.h"
 #include "platform/win32/win32.h"
+#include "screens/ScreenGrid.h"
 #include "shell/Screen.h"
 
 // A pre-transformed coloured vertex of the frame lines.
@@ -12,14 +13,6 @@ struct ConfigLineVertex
 {
     float x, y, z, rhw;
     D3DCOLOR Color;
-};
-
-// A pre-transformed coloured and textured vertex of the grid.
-struct ConfigGridVertex
-{
-    float x, y, z, rhw;
-    D3DCOLOR Color;
-    float u, v;
 };
 
 class CConfig : public CScreen
@@ -53,7 +46,7 @@ public:
     D3DCOLOR ItemColors[ItemCount];
     // The frame lines (a list of four) and the grid (a strip of two triangles).
     ConfigLineVertex Lines[8];
-    ConfigGridVertex Grid[4];
+    GridVertex Grid[4];
 
 private:
     // The action of an activated item; the leaving trace of the input pass.

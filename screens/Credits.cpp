@@ -21,9 +21,7 @@ GridVertex CreditsGrid[4] = {};
 namespace
 {
 constexpr int kGridTexture = 2;
-constexpr float kGridRepeats = 30.0f;
 constexpr D3DCOLOR kGridColor = 0xff101010u;
-constexpr DWORD kGridFormat = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 constexpr DWORD kLineFormat = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
 constexpr int kMaxUnderlines = 2;
 constexpr UINT kLineBufferSize = 2 * kMaxUnderlines * sizeof(ScreenQuadVertex);
@@ -132,15 +130,7 @@ HRESULT CCredits::LoadScreen()
     if (FAILED(result))
         return result;
 
-    // A quad twice the screen's width on each side, the tile repeated 30 times along each.
-    const float size = 2.0f * static_cast<float>(D3DState::ScreenWidth);
-    const GridVertex corners[4] = {
-        {0.0f, 0.0f, 0.0f, 1.0f, kGridColor, 0.0f, 0.0f},
-        {size, 0.0f, 0.0f, 1.0f, kGridColor, kGridRepeats, 0.0f},
-        {0.0f, size, 0.0f, 1.0f, kGridColor, 0.0f, kGridRepeats},
-        {size, size, 0.0f, 1.0f, kGridColor, kGridRepeats, kGridRepeats},
-    };
-    std::copy(std::begin(corners), std::end(corners), std::begin(CreditsGrid));
+    ResetGrid(CreditsGrid, kGridColor);
 
     Sleep(150);
     TraceMessage("Leaving CCredits::LoadScreen!", kName, 0);
@@ -213,26 +203,6 @@ HRESULT CCredits::HandleInput()
     return S_OK;
 }
 
-void CCredits::ScrollGrid()
-{
-    // Each snap back moves the pattern by exactly half the quad, a whole number of tiles.
-    const float width = static_cast<float>(D3DState::ScreenWidth);
-    for (GridVertex& vertex : CreditsGrid)
-        vertex.x -= 0.5f;
-    if (CreditsGrid[0].x <= -width)
-    {
-        for (int i = 0; i < 4; ++i)
-            CreditsGrid[i].x = i % 2 ? 2.0f * width : 0.0f;
-    }
-    for (GridVertex& vertex : CreditsGrid)
-        vertex.y -= 1.0f;
-    if (CreditsGrid[0].y <= -width)
-    {
-        for (int i = 0; i < 4; ++i)
-            CreditsGrid[i].y = i < 2 ? 0.0f : 2.0f * width;
-    }
-}
-
 void CCredits::StepFade()
 {
     if (FadingIn)
@@ -256,7 +226,7 @@ void CCredits::StepFade()
 
 HRESULT CCredits::RunScreen()
 {
-    ScrollGrid();
+    ScrollGrid(CreditsGrid);
     StepFade();
     if (Page > PageCount)
     {
@@ -264,18 +234,6 @@ HRESULT CCredits::RunScreen()
         return S_OK;
     }
     return Checked(HandleInput(), "Handle Credits Screen Input Failed!", kRunName);
-}
-
-HRESULT CCredits::DrawGrid()
-{
-    HRESULT result = Checked(SetVertexShader(kGridFormat), "Set Vertex Shader Failed!", kRenderName);
-    if (FAILED(result))
-        return result;
-    result = Checked(TextureManager.SetTexture(kGridTexture), "Set Grid Texture Failed!", kRenderName);
-    if (FAILED(result))
-        return result;
-    return Checked(D3DState::Device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, CreditsGrid, sizeof(GridVertex)),
-                   "Render Credits Grid Failed!", kRenderName);
 }
 
 HRESULT CCredits::DrawPage(D3DCOLOR text, D3DCOLOR underline)
@@ -350,7 +308,7 @@ HRESULT CCredits::RenderScreen()
         ReportError("No Resources For Render!", kRenderName);
         return E_FAIL;
     }
-    result = DrawGrid();
+    result = DrawGrid(CreditsGrid, "Render Credits Grid Failed!", kRenderName);
     if (FAILED(result))
         return result;
     if (Page < 1 || Page > PageCount)

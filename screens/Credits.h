@@ -5,19 +5,8 @@
 
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3dx/d3dx8.h"
+#include "screens/ScreenGrid.h"
 #include "shell/Screen.h"
-
-// One corner of the grid quad: a screen position, a colour and a texture position (28 bytes).
-struct GridVertex
-{
-    float x;
-    float y;
-    float z;
-    float rhw;
-    D3DCOLOR Color;
-    float u;
-    float v;
-};
 
 // The grid quad, shared by every credits screen and rebuilt by each load.
 extern GridVertex CreditsGrid[4];
@@ -51,8 +40,6 @@ public:
     IDirect3DVertexBuffer8* LineBuffer;
 
 private:
-    void ScrollGrid();
     void StepFade();
-    HRESULT DrawGrid();
     HRESULT DrawPage(D3DCOLOR text, D3DCOLOR underline);
 };
