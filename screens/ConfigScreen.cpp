@@ -18,7 +18,6 @@
 #include "world/Player.h"
 
 #include <cstdio>
-#include <cstring>
 
 namespace
 {
@@ -69,12 +68,6 @@ constexpr const char* kArrowFailures[CConfig::LaunchItem] = {
     "Print Upgrade Barrels Arrow Failed!", "Print Downgrade Barrels Arrow Failed!",
     "Print Upgrade Shield Arrow Failed!",  "Print Downgrade Shield Arrow Failed!",
     "Print Up Pri Wpn Type Arrow Failed!", "Print Down Pri Wpn Type Arrow Failed!"};
-
-// Left edge of a large-font text centred on centre.
-int LargeCentredX(const char* text, int centre)
-{
-    return centre - GetFastFontCharWidth() * static_cast<int>(std::strlen(text)) / 2;
-}
 
 // An upgrade costs a point: nothing without one, and nothing is spent at the top level.
 void Raise(int& level, int maximum, int& points)
@@ -380,7 +373,7 @@ HRESULT CConfig::RenderTexts()
     char text[64];
     const auto large = [&](const char* string, int centre, int y, D3DCOLOR color, const char* failure)
     {
-        const HRESULT hr = PrintFastFontText(string, LargeCentredX(string, centre), y, color);
+        const HRESULT hr = PrintFastFontText(string, screens::CentredOn(string, screens::Face::Large, centre), y, color);
         return FAILED(hr) ? Checked(hr, failure, kName) : S_OK;
     };
     const auto small = [&](const char* string, int x, int y, D3DCOLOR color, const char* failure)
@@ -440,8 +433,8 @@ HRESULT CConfig::RenderTexts()
     if (FAILED(hr))
         return hr;
 
-    const int launchX = LargeCentredX(kLaunchText, rightCentre);
-    const int launchWidth = GetFastFontCharWidth() * static_cast<int>(std::strlen(kLaunchText));
+    const int launchX = screens::CentredOn(kLaunchText, screens::Face::Large, rightCentre);
+    const int launchWidth = screens::TextWidth(kLaunchText, screens::Face::Large);
     ItemRects[LaunchItem] = {launchX, bottomY, launchX + launchWidth, bottomY + GetFastFontCharWidth()};
     return large(kLaunchText, rightCentre, bottomY, ItemColors[LaunchItem], "Print Launch Message Failed!");
 }

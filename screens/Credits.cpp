@@ -26,7 +26,6 @@ constexpr DWORD kLineFormat = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
 constexpr int kMaxUnderlines = 2;
 constexpr UINT kLineBufferSize = 2 * kMaxUnderlines * sizeof(ScreenQuadVertex);
 constexpr int kFadeStep = 4;
-constexpr int kCharWidth = 16;
 
 const char* const kRunName = "CCredits::RunScreen";
 const char* const kRenderName = "CCredits::RenderScreen";
@@ -108,7 +107,7 @@ constexpr CreditLine kLines[] = {
 
 int TextX(const char* text)
 {
-    return CentredX(static_cast<int>(std::strlen(text)), kCharWidth);
+    return CentredX(text, Face::Large);
 }
 } // namespace
 
@@ -256,8 +255,8 @@ HRESULT CCredits::DrawPage(D3DCOLOR text, D3DCOLOR underline)
         if (line.Underlined && underlines < kMaxUnderlines)
         {
             // One character beyond the heading at both ends, just under the text.
-            const float left = static_cast<float>(x - kCharWidth);
-            const float right = static_cast<float>(width - (x - kCharWidth));
+            const float left = static_cast<float>(x - GetFastFontCharWidth());
+            const float right = static_cast<float>(width - (x - GetFastFontCharWidth()));
             const float lineY = static_cast<float>(y + 24);
             lines[2 * underlines] = {left, lineY, 0.0f, 1.0f, underline};
             lines[2 * underlines + 1] = {right, lineY, 0.0f, 1.0f, underline};

@@ -10,7 +10,6 @@
 #include "shell/Trace.h"
 
 #include <cstdio>
-#include <cstring>
 #include <limits>
 
 using namespace screens;
@@ -179,7 +178,7 @@ HRESULT CResults::RenderScreen()
 
     for (int i = 0; i < count; ++i)
     {
-        const int x = CentredX(static_cast<int>(std::strlen(lines[i].Text)), GetFastFontCharWidth());
+        const int x = CentredX(lines[i].Text, Face::Large);
         result = Checked(PrintFastFontText(lines[i].Text, x, lines[i].Y, lines[i].Color),
                          "Print Message Failed!", kRenderName);
         if (FAILED(result))

@@ -1,10 +1,12 @@
 #include "screens/ScreenHelpers.h"
 
 #include "graphics/D3DState.h"
+#include "graphics/FastFont.h"
 #include "input/MyDInput.h"
 #include "shell/Screen.h"
 #include "shell/Trace.h"
 
+#include <cstring>
 #include <string>
 
 namespace screens
@@ -54,9 +56,20 @@ HRESULT Checked(HRESULT result, const char* message, const char* name)
     return result;
 }
 
-int CentredX(int count, int charWidth)
+int TextWidth(const char* text, Face face)
 {
-    return (D3DState::ScreenWidth - count * charWidth) / 2;
+    const int charWidth = face == Face::Large ? GetFastFontCharWidth() : GetSmallFastFontCharWidth();
+    return charWidth * static_cast<int>(std::strlen(text));
+}
+
+int CentredX(const char* text, Face face)
+{
+    return (D3DState::ScreenWidth - TextWidth(text, face)) / 2;
+}
+
+int CentredOn(const char* text, Face face, int centre)
+{
+    return centre - TextWidth(text, face) / 2;
 }
 
 HRESULT LoadScreenDynamics(CScreen& screen, const char* className, const char* failure)

@@ -41,8 +41,17 @@ void ForgetReleasedKeys();
 // Reports message under name when result failed; answers result.
 HRESULT Checked(HRESULT result, const char* message, const char* name);
 
-// x that centres count characters of the given width on the screen width.
-int CentredX(int count, int charWidth);
+// The game's two font faces: large (16-pixel cells) and small (8 pixels wide, 10-pixel lines).
+enum class Face
+{
+    Large,
+    Small
+};
+// How wide text prints in the face, as the font measures it.
+int TextWidth(const char* text, Face face);
+// x that centres text printed in the face on the screen width, or on the column x centre.
+int CentredX(const char* text, Face face);
+int CentredOn(const char* text, Face face, int centre);
 
 // A screen's load as most screens do it, under "<className>::LoadScreen": traced entry, its device
 // resources (a failure reported with failure), the 150 ms wait, traced exit.

@@ -29,8 +29,6 @@ constexpr D3DCOLOR kScoreColor = 0xffffffffu;
 constexpr int kBeamShotSample = 4;
 constexpr DWORD kActionLockout = 150;
 constexpr DWORD kControlsLockout = 250;
-constexpr int kCharWidth = 8;
-constexpr int kLineStep = 10;
 
 // Effect volume of each sound balance.
 constexpr int kBalanceVolumes[] = {70, 85, 100};
@@ -71,11 +69,6 @@ const char* const kNothingHappened = "Leaving CSubMenu::HandleInput!";
 bool Inside(const MenuRect& rect, int x, int y)
 {
     return x >= rect.Left && x <= rect.Right && y >= rect.Top && y < rect.Bottom;
-}
-
-int TextLength(const char* text)
-{
-    return static_cast<int>(std::strlen(text));
 }
 
 bool ShiftDown()
@@ -167,15 +160,15 @@ int CSubMenu::HitTest(int x, int y, bool button)
             break;
         case ControlsPage:
             if (item == kToggleItem) // both edges of its row belong to it
-                rect = {width / 2 - 40, FirstItemY, width / 2 + 40, FirstItemY + kLineStep + 1};
+                rect = {width / 2 - 40, FirstItemY, width / 2 + 40, FirstItemY + GetSmallFastFontLineHeight() + 1};
             else if (item == kDefaultItem)
                 rect = {width / 2 - 32, FirstItemY + 120, width / 2 + 32, FirstItemY + 130};
             else if (item == kBackItem)
                 rect = Rects[BackRect];
             else
             {
-                const int top = FirstItemY + 20 + (item - kFirstRowItem) * kLineStep;
-                rect = {BindingX, top, BindingX + 6 * kCharWidth, top + kLineStep};
+                const int top = FirstItemY + 20 + (item - kFirstRowItem) * GetSmallFastFontLineHeight();
+                rect = {BindingX, top, BindingX + 6 * GetSmallFastFontCharWidth(), top + GetSmallFastFontLineHeight()};
             }
             if (!usable && item != kToggleItem && item != kBackItem)
                 continue;
@@ -416,9 +409,9 @@ HRESULT CSubMenu::DrawPanel()
 // Prints text centred at row y; with a rect index, stores the text's hit rectangle first.
 HRESULT CSubMenu::PrintItem(int rect, const char* text, int y, D3DCOLOR color)
 {
-    const int x = CentredX(TextLength(text), kCharWidth);
+    const int x = CentredX(text, Face::Small);
     if (rect >= 0)
-        Rects[rect] = {x, y, x + kCharWidth * TextLength(text), y + kLineStep};
+        Rects[rect] = {x, y, x + TextWidth(text, Face::Small), y + GetSmallFastFontLineHeight()};
     return Checked(PrintSmallFastFontText(text, x, y, color), "Print Message Failed!", kRenderName);
 }
 
@@ -427,9 +420,9 @@ HRESULT CSubMenu::RenderOptionsPage()
     const char* items[] = {"SOUND", "CONTROLS", FromConfig ? "SCORE" : "ABORT MISSION", "LOGOUT"};
     HRESULT result = PrintItem(-1, "OPTIONS", TitleY, kItemColor);
     for (int item = 0; item < 4 && SUCCEEDED(result); ++item)
-        result = PrintItem(item, items[item], FirstItemY + item * kLineStep, ItemColors[item]);
+        result = PrintItem(item, items[item], FirstItemY + item * GetSmallFastFontLineHeight(), ItemColors[item]);
     if (SUCCEEDED(result))
-        result = PrintItem(BackRect, "EXIT MENU", FirstItemY + 5 * kLineStep, ItemColors[4]);
+        result = PrintItem(BackRect, "EXIT MENU", FirstItemY + 5 * GetSmallFastFontLineHeight(), ItemColors[4]);
     return result;
 }
 
@@ -450,7 +443,7 @@ HRESULT CSubMenu::RenderSoundPage()
     const Arrow arrows[] = {{SoundDownRect, "<", width / 2 - 40, 0}, {SoundUpRect, ">", width / 2 + 32, 1}};
     for (const Arrow& arrow : arrows)
     {
-        Rects[arrow.Rect] = {arrow.X, row, arrow.X + kCharWidth, row + kLineStep};
+        Rects[arrow.Rect] = {arrow.X, row, arrow.X + GetSmallFastFontCharWidth(), row + GetSmallFastFontLineHeight()};
         result = Checked(PrintSmallFastFontText(arrow.Text, arrow.X, row, ItemColors[arrow.Item]),
                          "Print Message Failed!", kRenderName);
         if (FAILED(result))
@@ -460,14 +453,14 @@ HRESULT CSubMenu::RenderSoundPage()
     result = PrintItem(-1, kBalanceNames[balance], row, kItemColor);
     if (FAILED(result))
         return result;
-    return PrintItem(BackRect, "PREV MENU", row + kLineStep, ItemColors[2]);
+    return PrintItem(BackRect, "PREV MENU", row + GetSmallFastFontLineHeight(), ItemColors[2]);
 }
 
 HRESULT CSubMenu::RenderControlsPage()
 {
     const int width = D3DState::ScreenWidth;
-    LabelX = width / 2 - 7 * kCharWidth;
-    BindingX = LabelX + 8 * kCharWidth;
+    LabelX = width / 2 - 7 * GetSmallFastFontCharWidth();
+    BindingX = LabelX + 8 * GetSmallFastFontCharWidth();
     const bool usable = BindingsUsable();
     HRESULT result = PrintItem(-1, "CONTROLS", TitleY, kItemColor);
     if (SUCCEEDED(result))
@@ -476,7 +469,7 @@ HRESULT CSubMenu::RenderControlsPage()
     const int* map = KeyboardShown ? MyDInput.KeyboardMap : MyDInput.JoystickMap;
     for (int action = 0; action < kPlayerActions && SUCCEEDED(result); ++action)
     {
-        const int y = FirstItemY + 20 + action * kLineStep;
+        const int y = FirstItemY + 20 + action * GetSmallFastFontLineHeight();
         char name[8] = {};
         CMyDInput::GetControlName(map[action], name);
         result = Checked(
@@ -506,7 +499,7 @@ HRESULT CSubMenu::RenderScoresPage()
             std::snprintf(line, sizeof line, "01. %08u", GameState::BestScore);
         else
             std::snprintf(line, sizeof line, "%02d. --------", rank);
-        result = PrintItem(-1, line, FirstItemY + (rank - 1) * kLineStep, kScoreColor);
+        result = PrintItem(-1, line, FirstItemY + (rank - 1) * GetSmallFastFontLineHeight(), kScoreColor);
     }
     if (SUCCEEDED(result))
         result = PrintItem(BackRect, "PREV MENU", FirstItemY + 130, ItemColors[0]);

@@ -21,13 +21,16 @@
 
 namespace
 {
+using screens::CentredX;
 using screens::Checked;
+using screens::Face;
 using screens::kEscapeKey;
 using screens::KeyDown;
 using screens::kLeftShiftKey;
 using screens::kReturnKey;
 using screens::kRightShiftKey;
 using screens::kTabKey;
+using screens::TextWidth;
 
 constexpr int kTitleTexture = 0;
 constexpr D3DCOLOR kTextColor = screens::kItemColor;
@@ -51,17 +54,6 @@ enum MenuItem
     ITEM_CREDITS = 2,
     ITEM_EXIT = 3,
 };
-
-int TextWidth(const char* text)
-{
-    return GetSmallFastFontCharWidth() * static_cast<int>(std::strlen(text));
-}
-
-// Left edge of a small-font text centred on the screen.
-int CentredX(const char* text)
-{
-    return screens::CentredX(static_cast<int>(std::strlen(text)), GetSmallFastFontCharWidth());
-}
 
 HRESULT LeaveInput(const char* message)
 {
@@ -262,24 +254,24 @@ HRESULT CSplash::RenderScreen()
     Sprite->End();
 
     const int line = GetSmallFastFontLineHeight();
-    PrintSmallFastFontText(kVersionText, width - (TextWidth(kVersionText) + 20), height - (2 * line + 10),
+    PrintSmallFastFontText(kVersionText, width - (TextWidth(kVersionText, Face::Small) + 20), height - (2 * line + 10),
                            kTextColor);
-    PrintSmallFastFontText(kEditionText, width - (TextWidth(kEditionText) + 20), height - (line + 10),
+    PrintSmallFastFontText(kEditionText, width - (TextWidth(kEditionText, Face::Small) + 20), height - (line + 10),
                            kTextColor);
 
     const int menuTop = height * 2 / 3;
     if (StartPageShown)
     {
-        PrintSmallFastFontText(kStartPrompt, CentredX(kStartPrompt), menuTop, kTextColor);
+        PrintSmallFastFontText(kStartPrompt, CentredX(kStartPrompt, Face::Small), menuTop, kTextColor);
         return S_OK;
     }
 
     for (int item = 0; item < ItemCount; ++item)
     {
         const char* text = kItemTexts[item];
-        const int x = CentredX(text);
+        const int x = CentredX(text, Face::Small);
         const int y = menuTop + 20 * item;
-        ItemRects[item] = {x, y, x + TextWidth(text), y + line};
+        ItemRects[item] = {x, y, x + TextWidth(text, Face::Small), y + line};
         PrintSmallFastFontText(text, x, y, ItemColors[item]);
     }
     if (HRESULT hr = MyDInput.RenderCursor(); FAILED(hr))
