@@ -4,6 +4,12 @@
 #include "screens/ScreenHelpers.h"
 #include "shell/GameState.h"
 
+bool PointOnRect(const RECT& rect, int x, int y, BottomEdge bottom)
+{
+    const bool below = bottom == BottomEdge::Inside ? y > rect.bottom : y >= rect.bottom;
+    return rect.left <= x && x <= rect.right && rect.top <= y && !below;
+}
+
 void ApplyMenuPointer(const RECT* rects, D3DCOLOR* colors, bool* clicked, int count, int selection,
                       bool pointer, BottomEdge bottom)
 {
@@ -13,9 +19,7 @@ void ApplyMenuPointer(const RECT* rects, D3DCOLOR* colors, bool* clicked, int co
     MyDInput.Mouse.GetCursorPosition(&x, &y);
     for (int item = 0; item < count; ++item)
     {
-        const RECT& rect = rects[item];
-        const bool below = bottom == BottomEdge::Inside ? y > rect.bottom : y >= rect.bottom;
-        const bool over = pointer && rect.left <= x && x <= rect.right && rect.top <= y && !below;
+        const bool over = pointer && PointOnRect(rects[item], x, y, bottom);
         colors[item] = over ? screens::kHoverColor : screens::kItemColor;
         clicked[item] = over && button;
     }

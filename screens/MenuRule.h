@@ -13,6 +13,9 @@ enum class BottomEdge
     Outside
 };
 
+// The point (x, y) is on rect: left <= x <= right, top <= y, and y before the bottom edge or on it.
+bool PointOnRect(const RECT& rect, int x, int y, BottomEdge bottom);
+
 // Colours count items for this frame and marks in clicked those the left button clicks. With
 // pointer false the cursor is not tested (only the selection is coloured).
 void ApplyMenuPointer(const RECT* rects, D3DCOLOR* colors, bool* clicked, int count, int selection,

@@ -66,11 +66,6 @@ const char* const kInputName = "CSubMenu::HandleInput";
 const char* const kRenderName = "CSubMenu::RenderScreen";
 const char* const kNothingHappened = "Leaving CSubMenu::HandleInput!";
 
-bool Inside(const MenuRect& rect, int x, int y)
-{
-    return x >= rect.Left && x <= rect.Right && y >= rect.Top && y < rect.Bottom;
-}
-
 bool ShiftDown()
 {
     return KeyDown(kLeftShiftKey) || KeyDown(kRightShiftKey);
@@ -149,7 +144,7 @@ int CSubMenu::HitTest(int x, int y, bool button)
     const int count = Page >= OptionsPage && Page <= ScoresPage ? kItemCounts[Page] : 0;
     for (int item = 0; item < count; ++item)
     {
-        MenuRect rect{};
+        RECT rect{};
         switch (Page)
         {
         case OptionsPage:
@@ -177,7 +172,7 @@ int CSubMenu::HitTest(int x, int y, bool button)
             rect = Rects[BackRect];
             break;
         }
-        if (!Inside(rect, x, y))
+        if (!PointOnRect(rect, x, y, BottomEdge::Outside))
             continue;
         ItemColors[item] = kHoverColor;
         if (button)
@@ -276,7 +271,7 @@ const char* CSubMenu::OptionsInput(DWORD now, int clicked, bool activate)
     if (KeyDown(kTabKey))
     {
         const bool back = ShiftDown();
-        Selection = back ? (Selection <= 0 ? 4 : Selection - 1) : (Selection >= 4 ? 0 : Selection + 1);
+        Selection = StepSelection(Selection, kItemCounts[OptionsPage], back);
         Accept(now, kMenuSample, kActionLockout);
         return back ? "MainSHIFT_TAB - Leaving HandleInput!" : "MainTAB - Leaving HandleInput!";
     }
@@ -313,7 +308,7 @@ const char* CSubMenu::SoundInput(DWORD now, int clicked, bool activate)
     if (KeyDown(kTabKey))
     {
         const bool back = ShiftDown();
-        Selection = back ? (Selection <= 0 ? 2 : Selection - 1) : (Selection >= 2 ? 0 : Selection + 1);
+        Selection = StepSelection(Selection, kItemCounts[SoundPage], back);
         Accept(now, kMenuSample, kActionLockout);
         return back ? "SoundSHIFT_TAB - Leaving HandleInput!" : "SoundTAB - Leaving HandleInput!";
     }
@@ -362,18 +357,10 @@ const char* CSubMenu::ControlsInput(DWORD now, int clicked, bool activate)
     if (Selection >= kToggleItem && Selection <= kBackItem && KeyDown(kTabKey))
     {
         const bool back = ShiftDown();
-        if (back)
-        {
-            Selection = Selection <= 0 ? kBackItem : Selection - 1;
-            if (Selection == kDefaultItem && !usable)
-                Selection = kToggleItem;
-        }
-        else
-        {
-            Selection = Selection >= kBackItem ? kToggleItem : Selection + 1;
-            if (Selection == kDefaultItem && !usable)
-                Selection = kBackItem;
-        }
+        // Over an unusable DEFAULT the step goes on in its direction.
+        Selection = StepSelection(Selection, kBackItem + 1, back);
+        if (Selection == kDefaultItem && !usable)
+            Selection = back ? kToggleItem : kBackItem;
         Accept(now, kMenuSample, kActionLockout);
         return back ? "ControlsSHIFT_TAB - Leaving HandleInput!" : "ControlsTAB - Leaving HandleInput!";
     }

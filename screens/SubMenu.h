@@ -5,16 +5,8 @@
 #pragma once
 
 #include "platform/d3dx/d3dx8.h"
+#include "platform/win32/win32.h"
 #include "shell/Screen.h"
-
-// A hit rectangle of a menu text.
-struct MenuRect
-{
-    int Left;
-    int Top;
-    int Right;
-    int Bottom;
-};
 
 class CSubMenu : public CScreen
 {
@@ -62,7 +54,7 @@ public:
     int KeyboardShown;
     // Cleared by the menu to ask the shell to close it.
     int Active;
-    MenuRect Rects[RectCount];
+    RECT Rects[RectCount];
     D3DCOLOR ItemColors[ColorCount];
 
 private:

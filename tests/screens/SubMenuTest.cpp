@@ -48,8 +48,8 @@ protected:
     }
     void ClickRect(int rect)
     {
-        const MenuRect& r = m_menu.Rects[rect];
-        Click((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+        const RECT& r = m_menu.Rects[rect];
+        Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     }
     // One frame with a key held, then released; the lock-out of an accepted action passes.
     void Press(int scanCode, bool shift = false)
@@ -185,8 +185,8 @@ TEST_F(SubMenuTest, BestScoreShowsUnsignedUpToTheLargest)
 
 TEST_F(SubMenuTest, ItemUnderTheCursorIsYellowAndTheSelectedOneRed)
 {
-    const MenuRect controls = m_menu.Rects[1];
-    PointAt(controls.Left + 2, controls.Top + 2);
+    const RECT controls = m_menu.Rects[1];
+    PointAt(controls.left + 2, controls.top + 2);
     RunFrames(m_menu, 2);
     EXPECT_EQ(m_menu.ItemColors[0], kRed);
     EXPECT_EQ(m_menu.ItemColors[1], kYellow);
@@ -289,7 +289,7 @@ TEST_F(SubMenuTest, NoChoiceDuringTheFadeAndHeldKeysWaitForANewPressOnANewPage)
 TEST_F(SubMenuTest, ClickSelectsAtOnceButActsOnlyAfterTheInputTick)
 {
     m_menu.InputTime = GetTickCount() + 1000;
-    PointAt(m_menu.Rects[3].Left + 1, m_menu.Rects[3].Top + 1);
+    PointAt(m_menu.Rects[3].left + 1, m_menu.Rects[3].top + 1);
     SetButton(true);
     RunFrame(m_menu);
     EXPECT_EQ(m_menu.Selection, 3);
@@ -379,8 +379,8 @@ TEST_F(SubMenuTest, HeldButtonOnTheArrowRepeatsEveryHundredFiftyMilliseconds)
     m_menu.Page = CSubMenu::SoundPage;
     m_menu.SoundBalance = 0;
     RunFrame(m_menu);
-    const MenuRect up = m_menu.Rects[CSubMenu::SoundUpRect];
-    PointAt(up.Left + 1, up.Top + 1);
+    const RECT up = m_menu.Rects[CSubMenu::SoundUpRect];
+    PointAt(up.left + 1, up.top + 1);
     SetButton(true);
     std::vector<int> balances;
     for (int frame = 0; frame < 5; ++frame)
