@@ -7,17 +7,14 @@
 #include "graphics/TextureManager.h"
 #include "input/MyDInput.h"
 #include "screens/MenuRule.h"
+#include "screens/SubMenuPages.h"
 #include "screens/ScreenHelpers.h"
 #include "screens/ScreenSprite.h"
-#include "shell/Game.h"
-#include "shell/GameState.h"
 #include "shell/Ticks.h"
 #include "shell/Trace.h"
 
-#include <cstdio>
-#include <cstring>
-
 using namespace screens;
+using namespace submenu;
 
 CSubMenu SubMenu;
 
@@ -25,51 +22,8 @@ namespace
 {
 constexpr int kPanelTexture = 4;
 constexpr D3DCOLOR kPanelTint = 0xff00ff00u;
-constexpr D3DCOLOR kScoreColor = 0xffffffffu;
-constexpr int kBeamShotSample = 4;
-constexpr DWORD kActionLockout = 150;
-constexpr DWORD kControlsLockout = 250;
-
-// Effect volume of each sound balance.
-constexpr int kBalanceVolumes[] = {70, 85, 100};
-constexpr const char* kBalanceNames[] = {"BGM", "EQUAL", "SFX"};
-
-// The controls page's rows in action order: label, binding setter, and the trace of a capture.
-struct BindingRow
-{
-    const char* Label;
-    int (CMyDInput::*Setter)(int keyboard, int code);
-    const char* Leaving;
-};
-constexpr BindingRow kRows[kPlayerActions] = {
-    {"FORWARD", &CMyDInput::SetForwardControl, "ControlsForwardMap - Leaving HandleInput!"},
-    {"REVERSE", &CMyDInput::SetReverseControl, "ControlsReverseMap - Leaving HandleInput!"},
-    {"LEFT", &CMyDInput::SetLeftControl, "ControlsLeftMap - Leaving HandleInput!"},
-    {"RIGHT", &CMyDInput::SetRightControl, "ControlsRightMap - Leaving HandleInput!"},
-    {"FIRE", &CMyDInput::SetFireControl, "ControlsFireMap - Leaving HandleInput!"},
-    {"SPECIAL", &CMyDInput::SetSpecialControl, "ControlsSpecialMap - Leaving HandleInput!"},
-    {"HLW", &CMyDInput::SetHLWControl, "ControlsHLWMap - Leaving HandleInput!"},
-    {"STRAFE", &CMyDInput::SetStrafeControl, "ControlsStrafeMap - Leaving HandleInput!"},
-    {"OBJ", &CMyDInput::SetObjectiveControl, "ControlsObjectiveMap - Leaving HandleInput!"},
-};
-// Item numbers on the controls page.
-constexpr int kToggleItem = 0;
-constexpr int kDefaultItem = 1;
-constexpr int kBackItem = 2;
-constexpr int kFirstRowItem = 3;
-constexpr int kLastRowItem = kFirstRowItem + kPlayerActions - 1;
-
-// How many items each page has.
-constexpr int kItemCounts[] = {5, 3, 12, 1};
 
 const char* const kInputName = "CSubMenu::HandleInput";
-const char* const kRenderName = "CSubMenu::RenderScreen";
-const char* const kNothingHappened = "Leaving CSubMenu::HandleInput!";
-
-bool ShiftDown()
-{
-    return KeyDown(kLeftShiftKey) || KeyDown(kRightShiftKey);
-}
 } // namespace
 
 CSubMenu::CSubMenu()
@@ -227,157 +181,6 @@ HRESULT CSubMenu::HandleInput()
     return S_OK;
 }
 
-const char* CSubMenu::OptionsInput(DWORD now, int clicked, bool activate)
-{
-    auto activated = [&](int item) { return clicked == item || (activate && Selection == item); };
-    if (activated(0))
-    {
-        OpenPage(SoundPage, 0);
-        Accept(now, kMenuSample, kActionLockout);
-        return "SoundMenu - Leaving HandleInput!";
-    }
-    if (activated(1))
-    {
-        OpenPage(ControlsPage, 0);
-        KeyboardShown = 1;
-        Accept(now, kMenuSample, kActionLockout);
-        return "ControlsMenu - Leaving HandleInput!";
-    }
-    if (activated(2))
-    {
-        // Over the configuration screen the item shows the best score; over the mission it
-        // abandons the mission for the configuration screen.
-        if (FromConfig)
-            OpenPage(ScoresPage, Selection);
-        else
-            SetNextScreen(SCREEN_CONFIG);
-        Accept(now, kMenuSample, kActionLockout);
-        return "ScoresMenu - Leaving HandleInput!";
-    }
-    if (activated(3))
-    {
-        SetNextScreen(SCREEN_SPLASH);
-        Accept(now, kMenuSample, kActionLockout);
-        return "Logout - Leaving HandleInput!";
-    }
-    if (activated(4))
-    {
-        Active = 0;
-        if (!FromConfig)
-            SetPauseState(0);
-        Accept(now, kMenuSample, kActionLockout);
-        return "ExitMenu - Leaving HandleInput!";
-    }
-    if (KeyDown(kTabKey))
-    {
-        const bool back = ShiftDown();
-        Selection = StepSelection(Selection, kItemCounts[OptionsPage], back);
-        Accept(now, kMenuSample, kActionLockout);
-        return back ? "MainSHIFT_TAB - Leaving HandleInput!" : "MainTAB - Leaving HandleInput!";
-    }
-    return kNothingHappened;
-}
-
-const char* CSubMenu::SoundInput(DWORD now, int clicked, bool activate)
-{
-    auto activated = [&](int item) { return clicked == item || (activate && Selection == item); };
-    if (activated(0))
-    {
-        if (SoundBalance > 0)
-            --SoundBalance;
-        if (SoundBalance < 2)
-            AudioSFX.SetSFXVolume(kBalanceVolumes[SoundBalance]);
-        Accept(now, kBeamShotSample, kActionLockout);
-        return "SoundDown - Leaving HandleInput!";
-    }
-    if (activated(1))
-    {
-        if (SoundBalance < 2)
-            ++SoundBalance;
-        if (SoundBalance > 0)
-            AudioSFX.SetSFXVolume(kBalanceVolumes[SoundBalance]);
-        Accept(now, kBeamShotSample, kActionLockout);
-        return "SoundUp - Leaving HandleInput!";
-    }
-    if (KeyDown(kEscapeKey) || activated(2))
-    {
-        OpenPage(OptionsPage, 0);
-        Accept(now, kMenuSample, kActionLockout);
-        return "SoundToMain - Leaving HandleInput!";
-    }
-    if (KeyDown(kTabKey))
-    {
-        const bool back = ShiftDown();
-        Selection = StepSelection(Selection, kItemCounts[SoundPage], back);
-        Accept(now, kMenuSample, kActionLockout);
-        return back ? "SoundSHIFT_TAB - Leaving HandleInput!" : "SoundTAB - Leaving HandleInput!";
-    }
-    return kNothingHappened;
-}
-
-const char* CSubMenu::ControlsInput(DWORD now, int clicked, bool activate)
-{
-    auto activated = [&](int item) { return clicked == item || (activate && Selection == item); };
-    const bool usable = BindingsUsable();
-    // A joystick plugged in while the page is open is found.
-    if (!KeyboardShown && !MyDInput.Joystick.IsPresent())
-        MyDInput.Joystick.Initialize();
-    if (KeyDown(kEscapeKey) || activated(kBackItem))
-    {
-        OpenPage(OptionsPage, 1);
-        Accept(now, kMenuSample, kActionLockout);
-        return "ControlsToMainMenu - Leaving HandleInput!";
-    }
-    if (Selection >= kFirstRowItem && Selection <= kLastRowItem)
-    {
-        // The row waits for the first control held on the shown device.
-        const BindingRow& row = kRows[Selection - kFirstRowItem];
-        if ((MyDInput.*row.Setter)(KeyboardShown, -1))
-        {
-            Selection = kToggleItem;
-            Accept(now, kMenuSample, kActionLockout);
-        }
-        return row.Leaving;
-    }
-    if (activated(kToggleItem))
-    {
-        Selection = kToggleItem;
-        KeyboardShown = !KeyboardShown;
-        Accept(now, kMenuSample, kControlsLockout);
-        return "ControlsJoyKeyToggle - Leaving HandleInput!";
-    }
-    if (usable && activated(kDefaultItem))
-    {
-        int* map = KeyboardShown ? MyDInput.KeyboardMap : MyDInput.JoystickMap;
-        const int* defaults = KeyboardShown ? kDefaultKeyboardMap : kDefaultJoystickMap;
-        std::memcpy(map, defaults, sizeof(int) * kPlayerActions);
-        Accept(now, kMenuSample, kControlsLockout);
-        return "ControlsDefaultMap - Leaving HandleInput!";
-    }
-    if (Selection >= kToggleItem && Selection <= kBackItem && KeyDown(kTabKey))
-    {
-        const bool back = ShiftDown();
-        // Over an unusable DEFAULT the step goes on in its direction.
-        Selection = StepSelection(Selection, kBackItem + 1, back);
-        if (Selection == kDefaultItem && !usable)
-            Selection = back ? kToggleItem : kBackItem;
-        Accept(now, kMenuSample, kActionLockout);
-        return back ? "ControlsSHIFT_TAB - Leaving HandleInput!" : "ControlsTAB - Leaving HandleInput!";
-    }
-    return kNothingHappened;
-}
-
-const char* CSubMenu::ScoresInput(DWORD now, int clicked, bool activate)
-{
-    if (clicked == 0 || activate || KeyDown(kEscapeKey))
-    {
-        OpenPage(OptionsPage, 2);
-        Accept(now, kMenuSample, kActionLockout);
-        return "ScoresToMain - Leaving HandleInput!";
-    }
-    return "Scores - Leaving HandleInput!";
-}
-
 HRESULT CSubMenu::DrawPanel()
 {
     static const RECT kSources[] = {
@@ -400,97 +203,6 @@ HRESULT CSubMenu::PrintItem(int rect, const char* text, int y, D3DCOLOR color)
     if (rect >= 0)
         Rects[rect] = {x, y, x + TextWidth(text, Face::Small), y + GetSmallFastFontLineHeight()};
     return Checked(PrintSmallFastFontText(text, x, y, color), "Print Message Failed!", kRenderName);
-}
-
-HRESULT CSubMenu::RenderOptionsPage()
-{
-    const char* items[] = {"SOUND", "CONTROLS", FromConfig ? "SCORE" : "ABORT MISSION", "LOGOUT"};
-    HRESULT result = PrintItem(-1, "OPTIONS", TitleY, kItemColor);
-    for (int item = 0; item < 4 && SUCCEEDED(result); ++item)
-        result = PrintItem(item, items[item], FirstItemY + item * GetSmallFastFontLineHeight(), ItemColors[item]);
-    if (SUCCEEDED(result))
-        result = PrintItem(BackRect, "EXIT MENU", FirstItemY + 5 * GetSmallFastFontLineHeight(), ItemColors[4]);
-    return result;
-}
-
-HRESULT CSubMenu::RenderSoundPage()
-{
-    const int width = D3DState::ScreenWidth;
-    const int row = TitleY + 24;
-    HRESULT result = PrintItem(-1, "SOUND", TitleY, kItemColor);
-    if (FAILED(result))
-        return result;
-    struct Arrow
-    {
-        int Rect;
-        const char* Text;
-        int X;
-        int Item;
-    };
-    const Arrow arrows[] = {{SoundDownRect, "<", width / 2 - 40, 0}, {SoundUpRect, ">", width / 2 + 32, 1}};
-    for (const Arrow& arrow : arrows)
-    {
-        Rects[arrow.Rect] = {arrow.X, row, arrow.X + GetSmallFastFontCharWidth(), row + GetSmallFastFontLineHeight()};
-        result = Checked(PrintSmallFastFontText(arrow.Text, arrow.X, row, ItemColors[arrow.Item]),
-                         "Print Message Failed!", kRenderName);
-        if (FAILED(result))
-            return result;
-    }
-    const int balance = SoundBalance >= 0 && SoundBalance <= 2 ? SoundBalance : 2;
-    result = PrintItem(-1, kBalanceNames[balance], row, kItemColor);
-    if (FAILED(result))
-        return result;
-    return PrintItem(BackRect, "PREV MENU", row + GetSmallFastFontLineHeight(), ItemColors[2]);
-}
-
-HRESULT CSubMenu::RenderControlsPage()
-{
-    const int width = D3DState::ScreenWidth;
-    LabelX = width / 2 - 7 * GetSmallFastFontCharWidth();
-    BindingX = LabelX + 8 * GetSmallFastFontCharWidth();
-    const bool usable = BindingsUsable();
-    HRESULT result = PrintItem(-1, "CONTROLS", TitleY, kItemColor);
-    if (SUCCEEDED(result))
-        result =
-            PrintItem(-1, KeyboardShown ? "KEYBOARD >" : "< JOYSTICK", FirstItemY, ItemColors[kToggleItem]);
-    const int* map = KeyboardShown ? MyDInput.KeyboardMap : MyDInput.JoystickMap;
-    for (int action = 0; action < kPlayerActions && SUCCEEDED(result); ++action)
-    {
-        const int y = FirstItemY + 20 + action * GetSmallFastFontLineHeight();
-        char name[8] = {};
-        CMyDInput::GetControlName(map[action], name);
-        result = Checked(
-            PrintSmallFastFontText(kRows[action].Label, LabelX, y, usable ? kItemColor : kUnusableColor),
-            "Print Message Failed!", kRenderName);
-        if (SUCCEEDED(result))
-            result =
-                Checked(PrintSmallFastFontText(name, BindingX, y,
-                                               usable ? ItemColors[kFirstRowItem + action] : kUnusableColor),
-                        "Print Message Failed!", kRenderName);
-    }
-    if (SUCCEEDED(result))
-        result =
-            PrintItem(-1, "DEFAULT", FirstItemY + 120, usable ? ItemColors[kDefaultItem] : kUnusableColor);
-    if (SUCCEEDED(result))
-        result = PrintItem(BackRect, "PREV MENU", FirstItemY + 130, ItemColors[kBackItem]);
-    return result;
-}
-
-HRESULT CSubMenu::RenderScoresPage()
-{
-    HRESULT result = PrintItem(-1, "SCORES", TitleY, kItemColor);
-    char line[32];
-    for (int rank = 1; rank <= 12 && SUCCEEDED(result); ++rank)
-    {
-        if (rank == 1)
-            std::snprintf(line, sizeof line, "01. %08u", GameState::BestScore);
-        else
-            std::snprintf(line, sizeof line, "%02d. --------", rank);
-        result = PrintItem(-1, line, FirstItemY + (rank - 1) * GetSmallFastFontLineHeight(), kScoreColor);
-    }
-    if (SUCCEEDED(result))
-        result = PrintItem(BackRect, "PREV MENU", FirstItemY + 130, ItemColors[0]);
-    return result;
 }
 
 HRESULT CSubMenu::RenderScreen()
