@@ -12,18 +12,21 @@
 #include "platform/dmusic/testing.h"
 #include "platform/dshow/testing.h"
 #include "shell/AppState.h"
+#include "shell/Game.h"
 #include "shell/GameState.h"
 #include "shell/Screen.h"
 #include "tests/shell/ShellFixture.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 
 namespace
 {
-constexpr DWORD kTextFormat = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+constexpr int kSmallFont = 100;
+constexpr int kLargeFont = 101;
 
 float FloatAt(const std::uint8_t* bytes)
 {
@@ -36,13 +39,15 @@ float FloatAt(const std::uint8_t* bytes)
 
 void ScreenTest::SetUp()
 {
-    CHarnessTest::SetUp();
+    ShellFixture::SetUp();
     m_clock = &Clock();
     m_clock->Step(10000);
+    // Time moves only when a test says so.
+    m_clock->SetCounterReadStep(0);
     m_mark = 0;
-    ResetShellGlobals();
-    AppState::InstallFolder = InstallFolder();
     AppState::TraceOn = 1;
+    // With an error already stored, reports go to the debugger output only, not to an error file.
+    std::snprintf(GameState::ErrorText, sizeof GameState::ErrorText, "%s", "screen test");
     AppState::Instance = win32::ThisModule();
     AppState::MainWindow = reinterpret_cast<HWND>(0x100);
     for (const char* archive : {"dat.001", "dat.002", "dat.003", "dat.004"})
@@ -74,6 +79,11 @@ void ScreenTest::SetUp()
 
 void ScreenTest::TearDown()
 {
+    delete m_screen;
+    m_screen = nullptr;
+    GameState::CurrentScreen = nullptr;
+    if (D3DState::Device && d3dtest::StateOf(D3DState::Device).inScene)
+        D3DState::Device->EndScene();
     Audio.ShutdownAudioBGM();
     AudioSFX.ShutdownAudio();
     mixer::testing::UseDeviceOutput();
@@ -83,12 +93,41 @@ void ScreenTest::TearDown()
     MyDInput.Mouse.Release();
     MyDInput.Keyboard.Release();
     std::memset(MyDInput.Keyboard.KeyState, 0, sizeof MyDInput.Keyboard.KeyState);
+    std::memcpy(MyDInput.KeyboardMap, kDefaultKeyboardMap, sizeof MyDInput.KeyboardMap);
+    std::memcpy(MyDInput.JoystickMap, kDefaultJoystickMap, sizeof MyDInput.JoystickMap);
     m_input.reset();
+    dshow::testing::UseRealGraph();
     CFastFont::UnloadDynamics();
+    TextureManager.ReleaseAll();
     ShutdownD3D();
+    EXPECT_EQ(d3dtest::LiveObjectReport(), "");
     d3dtest::ResetControls();
-    ResetShellGlobals();
-    CHarnessTest::TearDown();
+    ShellFixture::TearDown();
+}
+
+void ScreenTest::Open(int id)
+{
+    delete m_screen; // a test that deletes its screen itself clears the pointer
+    m_screen = nullptr;
+    GameState::CurrentScreen = nullptr;
+    GameState::CurrentScreenId = id == SCREEN_SPLASH ? SCREEN_PRESENTATION : SCREEN_SPLASH;
+    GameState::NextScreenId = id;
+    ASSERT_EQ(GameStateTransition(), S_OK) << GameState::ErrorText;
+    m_screen = GameState::CurrentScreen;
+    d3dtest::ClearLog();
+}
+
+void ScreenTest::Frame()
+{
+    RunFrame(*m_screen);
+}
+
+void ScreenTest::Tap(int code)
+{
+    m_input->SetKey(code, true);
+    Frame();
+    m_input->SetKey(code, false);
+    Frame();
 }
 
 void ScreenTest::RunFrame(CScreen& screen)
@@ -122,34 +161,27 @@ void ScreenTest::PointAt(int x, int y)
     m_input->MoveMouse(x - MyDInput.Mouse.CursorX, y - MyDInput.Mouse.CursorY);
 }
 
+std::vector<ScreenTest::Print> ScreenTest::Prints() const
+{
+    return harness::RecordedPrints({TextureManager.GetTexture(kSmallFont), TextureManager.GetTexture(kLargeFont)});
+}
+
 std::vector<ScreenTest::Text> ScreenTest::Texts() const
 {
-    IDirect3DBaseTexture8* large = TextureManager.GetTexture(101);
-    IDirect3DBaseTexture8* small = TextureManager.GetTexture(100);
-    std::vector<Text> texts;
+    // One print a font draw, in drawing order: the draw tells the face.
+    IDirect3DBaseTexture8* const small = TextureManager.GetTexture(kSmallFont);
+    IDirect3DBaseTexture8* const large = TextureManager.GetTexture(kLargeFont);
+    std::vector<bool> faces;
     for (const d3dtest::Draw& draw : d3dtest::Draws())
     {
-        const bool isLarge = draw.state.textures[0] == large;
-        if (draw.fvf != kTextFormat || (!isLarge && draw.state.textures[0] != small))
-            continue;
-        // Each character is a quad of six vertices; the second is its top-left corner, and its
-        // texture coordinates name the glyph's cell in the 16 by 16 grid.
-        Text text{"", 0, 0, 0, isLarge};
-        for (UINT quad = 0; quad < draw.primitiveCount / 2; ++quad)
-        {
-            const std::uint8_t* corner = draw.vertices.data() + (quad * 6 + 1) * draw.stride;
-            if (quad == 0)
-            {
-                text.x = static_cast<int>(FloatAt(corner));
-                text.y = static_cast<int>(FloatAt(corner + 4));
-                std::memcpy(&text.color, corner + 16, sizeof text.color);
-            }
-            const int column = static_cast<int>(std::lround(FloatAt(corner + 20) * 16.0f));
-            const int row = static_cast<int>(std::lround(FloatAt(corner + 24) * 16.0f));
-            text.text.push_back(static_cast<char>(row * 16 + column));
-        }
-        texts.push_back(text);
+        if (draw.state.textures[0] == small || draw.state.textures[0] == large)
+            faces.push_back(draw.state.textures[0] == large);
     }
+    const std::vector<Print> prints = Prints();
+    EXPECT_EQ(prints.size(), faces.size());
+    std::vector<Text> texts;
+    for (std::size_t i = 0; i < prints.size() && i < faces.size(); ++i)
+        texts.push_back({prints[i].text, prints[i].x, prints[i].y, prints[i].color, faces[i]});
     return texts;
 }
 
@@ -199,6 +231,26 @@ ScreenTest::Quad ScreenTest::QuadOf(const d3dtest::Draw& draw)
     return quad;
 }
 
+std::vector<ScreenTest::Image> ScreenTest::Images(int textureId) const
+{
+    std::vector<Image> images;
+    for (const d3dtest::Draw& draw : DrawsWithTexture(textureId))
+    {
+        if (draw.vertices.size() < 4 * draw.stride)
+            continue;
+        const Quad quad = QuadOf(draw);
+        images.push_back({quad.left + 0.5f, quad.top + 0.5f, quad.color});
+    }
+    return images;
+}
+
+bool ScreenTest::Traced(const std::string& name, const std::string& message) const
+{
+    const std::string line = "*MESSAGE* - " + name + ": " + message + "\n";
+    return std::find(DebugLines().begin() + static_cast<std::ptrdiff_t>(m_mark), DebugLines().end(), line) !=
+           DebugLines().end();
+}
+
 bool ScreenTest::Logged(const std::string& text) const
 {
     for (std::size_t i = m_mark; i < DebugLines().size(); ++i)
@@ -222,6 +274,18 @@ std::vector<std::string> ScreenTest::Errors() const
     return errors;
 }
 
+std::vector<std::string> ScreenTest::Errors(const std::string& name) const
+{
+    const std::string prefix = name + ": ";
+    std::vector<std::string> messages;
+    for (const std::string& error : Errors())
+    {
+        if (error.rfind(prefix, 0) == 0)
+            messages.push_back(error.substr(prefix.size()));
+    }
+    return messages;
+}
+
 void ScreenTest::ClearLines()
 {
     m_mark = DebugLines().size();
@@ -241,6 +305,12 @@ std::vector<int> ScreenTest::VoiceEffects() const
         }
     }
     return ids;
+}
+
+int ScreenTest::VoicePlays(int id) const
+{
+    const std::vector<int> ids = VoiceEffects();
+    return static_cast<int>(std::count(ids.begin(), ids.end(), id));
 }
 
 void ScreenTest::ClearEffects()

@@ -37,6 +37,11 @@ protected:
         ClearLines();
         ClearEffects();
     }
+    void TearDown() override
+    {
+        m_menu.UnloadDynamics(); // before the device goes
+        ScreenTest::TearDown();
+    }
 
     // Clicks the middle of an item's hit rectangle as the last drawing left it, for one frame.
     void Click(int x, int y)

@@ -1,6 +1,6 @@
 // The ship configuration screen: spending the enhancement points, the weapon type, launching, the
 // menu input rule on its nine items, and what it draws.
-#include "ScreenFixture.h"
+#include "tests/screens/ScreenFixture.h"
 
 #include "audio/Audio.h"
 #include "graphics/D3DState.h"
@@ -42,8 +42,8 @@ protected:
         GameState::ShieldLevel = shield;
         Open(SCREEN_CONFIG);
         Frame(); // draws the items once, so that they can be hit
-        ForgetSounds();
-        ForgetLines();
+        ClearEffects();
+        ClearLines();
     }
     // Activates the item with RETURN and lets its lock-out pass.
     void Activate(int item)
@@ -79,7 +79,7 @@ TEST_F(ConfigScreen, EachMissingTextureNamesItself)
     {
         delete m_screen;
         m_screen = CreateScreen(SCREEN_CONFIG);
-        ForgetLines();
+        ClearLines();
         d3dtest::ClearFailures();
         d3dtest::Failure failure;
         failure.call = "CreateTexture";
@@ -329,7 +329,7 @@ TEST_F(ConfigScreen, ADrawFailureEndsTheSpriteAndIsReported)
     failure.code = E_FAIL;
     for (std::size_t i = 0; i < fourth; ++i)
         failure.skip += draws[i].call == failure.call ? 1 : 0;
-    ForgetLines();
+    ClearLines();
     d3dtest::FailCall(failure);
     ASSERT_EQ(D3DState::Device->BeginScene(), D3D_OK);
     EXPECT_EQ(m_screen->RenderScreen(), E_FAIL);
@@ -370,7 +370,7 @@ TEST_F(ConfigScreen, KeysHeldWhenTheScreenOpensOrThroughTheFadeChooseNothing)
     Frame();
     ASSERT_EQ(GameState::NextScreenId, SCREEN_MISSION);
     const DWORD lockEnd = m_screen->InputTime;
-    ForgetSounds();
+    ClearEffects();
     for (int frame = 0; frame < 30; ++frame)
     {
         m_input->SetKey(kReturn, frame % 10 < 8);

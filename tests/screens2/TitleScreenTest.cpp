@@ -1,6 +1,6 @@
 // The title screen: its start page and menu as drawn, the menu input rule, the idle timers and the
 // loadout and binding resets.
-#include "ScreenFixture.h"
+#include "tests/screens/ScreenFixture.h"
 
 #include "audio/Audio.h"
 #include "graphics/D3DState.h"
@@ -50,8 +50,8 @@ protected:
         ASSERT_EQ(Title().StartPageShown, 0);
         Clock().Step(151);
         Frame();
-        ForgetSounds();
-        ForgetLines();
+        ClearEffects();
+        ClearLines();
     }
     void ClickAt(int x, int y)
     {
@@ -117,7 +117,7 @@ TEST_F(TitleScreen, LoadFailuresAreReported)
 
     d3dtest::ClearFailures();
     ASSERT_EQ(m_screen->LoadDynamics(), S_OK);
-    ForgetLines();
+    ClearLines();
     d3dtest::FailCall("Clear", E_FAIL);
     ASSERT_EQ(D3DState::Device->BeginScene(), D3D_OK);
     EXPECT_EQ(m_screen->RenderScreen(), E_FAIL);
@@ -232,7 +232,7 @@ TEST_F(TitleScreen, IdleStartPageRunsTheAttractDemoAndIdleMenuFallsBack)
     Clock().Step(lockEnd + 60000 - GetTickCount());
     Frame();
     EXPECT_EQ(Title().StartPageShown, 0);
-    ForgetSounds();
+    ClearEffects();
     Clock().Step(1);
     Frame();
     EXPECT_EQ(Title().StartPageShown, 1);
@@ -394,7 +394,7 @@ TEST_F(TitleScreen, MenuTakesNoChoiceWhileTheScreenFadesOut)
     Frame();
     m_input->SetKey(kReturn, false);
     ASSERT_EQ(GameState::NextScreenId, SCREEN_ADVERTISEMENT);
-    ForgetSounds();
+    ClearEffects();
     Clock().Step(1001);
     Frame();
     m_input->SetKey(kTab, true);
