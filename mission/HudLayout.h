@@ -15,9 +15,6 @@ constexpr D3DCOLOR kGone = 0xff808080; // an objective whose craft is gone
 constexpr D3DCOLOR kYellow = 0xffffff00;
 } // namespace hud
 
-// value / maximum; 0 when there is no maximum to measure against.
-float HudRatio(float value, float maximum);
-
 // A health colour: alpha a, red 255 - t, green t and blue 0 with t = trunc(255 x fraction), each
 // component taken modulo 256. Full is green, empty red.
 D3DCOLOR HudRamp(float fraction, int alpha);

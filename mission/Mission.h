@@ -27,6 +27,8 @@
 #include "world/Stars.h"
 #include "world/Trail.h"
 
+#include <optional>
+
 class CPlayer;
 
 // What an objective asks of the player.
@@ -92,9 +94,9 @@ public:
     void ForgetCraft(CEntity* craft);
 
     // Chase camera of an unpaused frame with a player craft.
-    void MoveChaseCamera();
-    // Adds one homing lock on the weakest visible Jyin craft in range.
-    void SearchHLWLock();
+    void RunChaseCamera();
+    // Adds one homing lock on the weakest visible Jyin craft in range; now is the frame's tick.
+    void SearchHLWLock(DWORD now);
 
     // Contacts between the lists and the explosion lights.
     HRESULT RunCollisionDetection();
@@ -139,7 +141,7 @@ public:
     int FlashLevel = 0;
     int PulseLevel = 0;
     int PulseRising = 1;
-    DWORD EndingTime = 0; // 0: no ending set
+    std::optional<DWORD> EndingTime; // none: no ending set
     float LinedUpGap = 0.0f;
     CEntity* LinedUpTarget = nullptr; // observed
     int JyinTotal = 0;

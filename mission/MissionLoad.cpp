@@ -1,5 +1,6 @@
 // The mission's construction, its device resources and its tear-down.
 #include "mission/Mission.h"
+#include "mission/MissionRules.h"
 
 #include "audio/Audio.h"
 #include "audio/AudioSFX.h"
@@ -23,8 +24,6 @@ constexpr int kMainHudTexture = 108;
 constexpr int kHudPiecesTexture = 109;
 constexpr DWORD kAttractDemoLength = 45000;
 constexpr int kHlwBarrels = 4;
-constexpr int kMissionEngineDrone = 0;
-constexpr int kMissionAlarmDrone = 1;
 
 DWORD FloatBits(float value)
 {
@@ -181,8 +180,8 @@ HRESULT CMission::LoadScreen()
             ReportError("Mission Controller Setup Failed!", kName);
             return hr;
         }
-        AudioSFX.EnableDrone(kMissionEngineDrone);
-        AudioSFX.EnableDrone(kMissionAlarmDrone);
+        AudioSFX.EnableDrone(mission::kEngineDrone);
+        AudioSFX.EnableDrone(mission::kAlarmDrone);
         AudioSFX.StartDrones();
         if (HRESULT hr = Audio.SetupAudioBGM(kMissionTrack); FAILED(hr))
         {

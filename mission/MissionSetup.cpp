@@ -214,13 +214,13 @@ void CMission::CheckMissionObjectives()
         TraceMessage("Player Dead - Leaving CheckMissionObjectives!", kName, 0);
         return;
     }
-    if (!GameState::EyeCatch && EndingTime != 0)
+    if (!GameState::EyeCatch && EndingTime)
     {
         TraceMessage("Ending Already Set - Leaving CheckMissionObjectives!", kName, 0);
         return;
     }
     // The demo's fixed end is counted as close when five seconds or less remain.
-    if (GameState::EyeCatch && !TickIsPast(EndingTime, now + kEndingDelay))
+    if (GameState::EyeCatch && EndingTime && !TickIsPast(*EndingTime, now + kEndingDelay))
     {
         TraceMessage("EyeCatch Close to End - Leaving CheckMissionObjectives!", kName, 0);
         return;
@@ -290,7 +290,7 @@ HRESULT CMission::UpdateObjectives()
 
 void CMission::RunEnding()
 {
-    if (EndingTime == 0 || !TickIsPast(GetTickCount(), EndingTime))
+    if (!EndingTime || !TickIsPast(GetTickCount(), *EndingTime))
         return;
     if (GameState::EyeCatch)
     {
@@ -308,7 +308,7 @@ HRESULT CMission::DrawMissionMessages()
         return S_OK;
     const int middle = D3DState::ScreenHeight / 2;
     const MissionObjective* current = Objectives[CurrentObjective];
-    if (EndingTime != 0 && current)
+    if (EndingTime && current)
     {
         const char* status = "- Mission Successful -";
         char secondary[96] = "All Objectives Achieved";

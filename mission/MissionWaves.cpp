@@ -1,5 +1,6 @@
 // Bringing in the Jyin waves and keeping the rock field full around the moving camera.
 #include "mission/Mission.h"
+#include "mission/MissionRules.h"
 
 #include "audio/AudioSFX.h"
 #include "shell/Ticks.h"
@@ -15,7 +16,6 @@ namespace
 {
 constexpr int kWaveSize = 5;
 constexpr SfxId kWarpInSound = 10;
-constexpr float kSmallRockRadius = 100.0f;
 constexpr float kRefillRingShare = 0.99f;
 constexpr float kTwoPi = 6.28318530718f;
 
@@ -38,13 +38,6 @@ CEntity* MakeJyinCraft()
 D3DXVECTOR3 FootPoint(const D3DXVECTOR3& eye)
 {
     return D3DXVECTOR3(eye.x, 0.0f, eye.z);
-}
-
-float HorizontalDistance(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
-{
-    const float dx = a.x - b.x;
-    const float dz = a.z - b.z;
-    return std::sqrt(dx * dx + dz * dz);
 }
 
 // Where a new rock goes across the plane: anywhere in the start square at set-up, later on the
@@ -216,15 +209,15 @@ HRESULT CMission::RecycleField()
         const D3DXVECTOR3 foot = FootPoint(Eye);
         for (int i = 0; CObject* rock = RockList.GetAt(i);)
         {
-            if (rock->Radius < kSmallRockRadius && HorizontalDistance(rock->Position, foot) > FieldRadius)
+            if (rock->Radius < mission::kSmallRockRadius && mission::HorizontalDistance(rock->Position, foot) > FieldRadius)
                 RockList.RemoveAt(i);
             else
                 ++i;
         }
         for (int i = 0; CBackDebris* rock = BackRockList.GetAt(i);)
         {
-            if (rock->GetRadius() < kSmallRockRadius &&
-                HorizontalDistance(rock->Position, foot) > FieldRadius)
+            if (rock->GetRadius() < mission::kSmallRockRadius &&
+                mission::HorizontalDistance(rock->Position, foot) > FieldRadius)
                 BackRockList.RemoveAt(i);
             else
                 ++i;

@@ -23,7 +23,7 @@ TEST_F(MissionTest, ConstructionStartsTheMissionCountersAndOnlyTheDemoHasAnEnd)
     EXPECT_EQ(GameState::TimeCounter, 18000);
     EXPECT_EQ(normal.InputTime, now);
     EXPECT_EQ(normal.NextWaveTime, now);
-    EXPECT_EQ(normal.EndingTime, 0u);
+    EXPECT_EQ(normal.EndingTime, std::nullopt);
     EXPECT_EQ(TemplatePlayer.HLW.Barrels, 4);
     EXPECT_THAT(Traces("CMission::CMission"),
                 ElementsAre("Entering CMission Constructor!", "Leaving CMission Constructor!"));

@@ -211,11 +211,11 @@ TEST_F(MissionTest, TheVerdictTakesTheFirstRowThatApplies)
         GameState::EyeCatch = c.eyeCatch;
         CMission& mission = Loaded();
         c.arrange(mission);
-        const DWORD endingBefore = mission.EndingTime;
+        const std::optional<DWORD> endingBefore = mission.EndingTime;
         Clock().Step(10);
         mission.CheckMissionObjectives();
         EXPECT_EQ(GameState::MissionState, c.missionState);
-        EXPECT_EQ(mission.EndingTime, c.endingMoved ? GetTickCount() + 5000 : endingBefore);
+        EXPECT_EQ(mission.EndingTime, c.endingMoved ? std::optional<DWORD>(GetTickCount() + 5000) : endingBefore);
         EXPECT_EQ(mission.CurrentObjective, c.currentObjective);
         EXPECT_THAT(Traces("CMission::CheckMissionObjectives"),
                     ElementsAre("Entering CMission::CheckMissionObjectives!", c.trace));
@@ -236,8 +236,7 @@ TEST_F(MissionTest, ALostDockingPointFailsTheMissionAndLeavesForTheAdvertisement
     mission.CheckMissionObjectives();
     EXPECT_EQ(GameState::MissionState, 1);
     EXPECT_EQ(mission.CurrentObjective, 0);
-    const DWORD ending = mission.EndingTime;
-    EXPECT_EQ(ending, GetTickCount() + 5000);
+    EXPECT_EQ(mission.EndingTime, GetTickCount() + 5000);
 
     BeginScene();
     Forget();
@@ -287,18 +286,26 @@ TEST_F(MissionTest, ASuccessHandsTheScoreToTheResults)
     EXPECT_EQ(GameState::MissionScore, 0u);
 }
 
-TEST_F(MissionTest, TheEndingCountsAcrossTheWrapOfTheTickCounter)
+TEST_F(MissionTest, TheEndingComesFiveSecondsAfterTheVerdictAtAnyTickCount)
 {
-    Clock().SetTickCount(0xFFFFF000u);
-    CMission& mission = Loaded();
-    mission.Player->LifeState = kDead;
-    mission.CheckMissionObjectives();
-    EXPECT_EQ(mission.EndingTime, static_cast<DWORD>(GetTickCount() + 5000));
-    mission.RunEnding();
-    EXPECT_EQ(GameState::NextScreenId, 3);
-    Clock().Step(5001);
-    mission.RunEnding();
-    EXPECT_EQ(GameState::NextScreenId, SCREEN_ADVERTISEMENT);
+    // Just after boot, either side of 2^31, an ending that falls on tick 0 itself, and across the wrap.
+    for (const DWORD verdict : {0x00000010u, 0x7ffff000u, 0x80000010u, 0xffffec78u, 0xfffff000u})
+    {
+        SCOPED_TRACE(verdict);
+        GameState::NextScreenId = GameState::CurrentScreenId = SCREEN_MISSION;
+        CMission& mission = Loaded();
+        Clock().SetTickCount(verdict);
+        mission.Player->LifeState = kDead;
+        mission.CheckMissionObjectives();
+        ASSERT_EQ(mission.EndingTime, static_cast<DWORD>(verdict + 5000));
+        Clock().Step(5000);
+        ASSERT_EQ(mission.RunScreen(), S_OK) << ::testing::PrintToString(ReportedErrors());
+        EXPECT_EQ(GameState::NextScreenId, SCREEN_MISSION) << "not before the five seconds are over";
+        Clock().Step(1);
+        ASSERT_EQ(mission.RunScreen(), S_OK) << ::testing::PrintToString(ReportedErrors());
+        EXPECT_EQ(GameState::NextScreenId, SCREEN_ADVERTISEMENT);
+    }
+    GameState::NextScreenId = GameState::CurrentScreenId = 0;
 }
 
 TEST_F(MissionTest, TheStartingMessageShowsUntilItsFramesRunOut)

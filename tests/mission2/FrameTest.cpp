@@ -8,9 +8,11 @@
 #include "graphics/RenderStates.h"
 #include "shell/Game.h"
 #include "shell/GameState.h"
+#include "world/Debris.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 class FrameTest : public MissionPlayTest
 {
@@ -241,11 +243,11 @@ TEST_F(FrameTest, WhileASuccessIsPendingTheJyinHoldStill)
     struct Case
     {
         const char* what;
-        DWORD endingTime;
+        std::optional<DWORD> endingTime;
         int missionState;
         bool decides;
     } cases[] = {
-        {"no ending set", 0, 0, true},
+        {"no ending set", std::nullopt, 0, true},
         {"success pending", 0xffffffff, 0, false},
         {"failure pending", 0xffffffff, 1, true},
     };
@@ -281,4 +283,98 @@ TEST_F(MissionRunTest, TheAttractDemoFliesItselfUntilItsTimeIsUp)
     EXPECT_LE(frames, 452);
     EXPECT_TRUE(ReportedErrors().empty()) << ::testing::PrintToString(ReportedErrors());
     GameState::NextScreenId = GameState::CurrentScreenId = 0;
+}
+
+namespace
+{
+// The device light calls for the object lights (index 1 and up), in order: "set 1", "on 1", "off 1".
+std::vector<std::string> ObjectLightCalls()
+{
+    std::vector<std::string> calls;
+    for (const d3dtest::Call& call : d3dtest::Calls())
+    {
+        if (call.name == "SetLight" && call.args[0] >= 1)
+            calls.push_back("set " + std::to_string(call.args[0]));
+        else if (call.name == "LightEnable" && call.args[0] >= 1)
+            calls.push_back((call.args[1] ? "on " : "off ") + std::to_string(call.args[0]));
+    }
+    return calls;
+}
+
+D3DLIGHT8 LightOfCall(const d3dtest::Call& call)
+{
+    D3DLIGHT8 light{};
+    std::memcpy(&light, call.data.data(), std::min(call.data.size(), sizeof light));
+    return light;
+}
+
+const std::vector<std::string> kAllObjectLightsOff = {"off 1", "off 2", "off 3", "off 4",
+                                                      "off 5", "off 6", "off 7"};
+} // namespace
+
+TEST_F(FrameTest, EachDrawnBodyGetsItsOfferedLightsAsDeviceLightsFromOne)
+{
+    auto* rock = new CDebris(kDebrisSmall);
+    rock->SetPosition(D3DXVECTOR3(0.0f, 0.0f, -300.0f));
+    m_field->RockList.Add(rock);
+    const D3DCOLORVALUE white{1.0f, 1.0f, 1.0f, 1.0f};
+    rock->AddLight(D3DXVECTOR3(0.0f, 0.0f, -250.0f), 100.0f, white);
+    rock->AddLight(D3DXVECTOR3(0.0f, 0.0f, -370.0f), 100.0f, white); // farther: the second slot
+    SetPauseState(1);
+    d3dtest::ClearLog();
+    Render();
+
+    // The rock's two lights, then the player craft's none (paused: no engine light).
+    std::vector<std::string> expected = {"set 1", "on 1", "set 2", "on 2"};
+    expected.insert(expected.end(), kAllObjectLightsOff.begin(), kAllObjectLightsOff.end());
+    expected.insert(expected.end(), kAllObjectLightsOff.begin(), kAllObjectLightsOff.end());
+    EXPECT_EQ(ObjectLightCalls(), expected);
+    const std::vector<d3dtest::Call> sets = d3dtest::CallsNamed("SetLight");
+    ASSERT_EQ(sets.size(), 2u);
+    EXPECT_EQ(LightOfCall(sets[0]).Position.z, -250.0f);
+    EXPECT_EQ(LightOfCall(sets[1]).Position.z, -370.0f);
+}
+
+TEST_F(FrameTest, TheEngineLightIsOfferedOnlyOnFramesThatMoveTheWorld)
+{
+    // Unpaused, the player craft's tail is lit from just behind it before the craft moves.
+    d3dtest::ClearLog();
+    Render();
+    const std::vector<d3dtest::Call> sets = d3dtest::CallsNamed("SetLight");
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0].args[0], 1u);
+    const D3DLIGHT8 engine = LightOfCall(sets[0]);
+    const float reach = m_player->Radius + 1.0f;
+    EXPECT_EQ(engine.Position.x, 0.0f);
+    EXPECT_EQ(engine.Position.y, 0.0f);
+    EXPECT_FLOAT_EQ(engine.Position.z, reach); // behind a craft heading along -z
+    EXPECT_FLOAT_EQ(engine.Range, reach);
+    EXPECT_EQ(engine.Diffuse.r, 0.5f);
+    EXPECT_EQ(engine.Diffuse.g, 0.5f);
+    EXPECT_EQ(engine.Diffuse.b, 0.5f);
+
+    // Paused frames run no update to empty the slots, so they offer no light either.
+    SetPauseState(1);
+    d3dtest::ClearLog();
+    for (int frame = 0; frame < 3; ++frame)
+        Render();
+    EXPECT_EQ(d3dtest::CallCount("SetLight"), 0);
+    EXPECT_EQ(m_player->Lights[0].Distance, 0.0f);
+}
+
+TEST_F(FrameTest, AFailedMissionMessageEndsTheFrame)
+{
+    m_field->Player = nullptr; // no display texts, only the message
+    AddObjective(0, kObjectiveDefend, nullptr, "D.Point A");
+    m_field->EndingTime = GetTickCount() + 1000;
+    GameState::MissionState = 2;
+    // "- Mission Failure -": 19 characters, 38 triangles.
+    d3dtest::FailCall(Refusal("DrawPrimitiveUP", E_FAIL, D3DPT_TRIANGLELIST, 38));
+    EXPECT_EQ(m_field->RenderAndRunScreen(), E_FAIL);
+    EXPECT_EQ(ReportedErrors(), (std::vector<ReportedError>{{"PrintFastFontText", "Render Fast Font Failed!"},
+                                                            {"CMission::RenderScreen", "Draw Mission Status Failed!"}}));
+    EXPECT_EQ(Traces("CMission::RenderAndRunScreen"),
+              (std::vector<std::string>{"Entering CMission::RenderAndRunScreen!"}));
+    m_field->Player = m_player;
+    GameState::MissionState = 0;
 }
