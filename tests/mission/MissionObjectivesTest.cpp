@@ -286,6 +286,22 @@ TEST_F(MissionTest, ASuccessHandsTheScoreToTheResults)
     EXPECT_EQ(GameState::MissionScore, 0u);
 }
 
+TEST_F(MissionTest, ThePlayersDeathReadsPlayerDestroyed)
+{
+    CMission& mission = Loaded();
+    mission.Player->LifeState = kDead;
+    mission.CheckMissionObjectives();
+    BeginScene();
+    Forget();
+    ASSERT_EQ(mission.DrawMissionMessages(), S_OK);
+    const std::vector<Print> prints = Prints();
+    ASSERT_EQ(prints.size(), 2u);
+    EXPECT_EQ(prints[0].text, "- Mission Failure -");
+    EXPECT_EQ(prints[1].text, "Player Destroyed");
+    EXPECT_EQ(prints[1].x, (800 - 16 * 16) / 2);
+    EXPECT_EQ(prints[1].y, 332);
+}
+
 TEST_F(MissionTest, TheEndingComesFiveSecondsAfterTheVerdictAtAnyTickCount)
 {
     // Just after boot, either side of 2^31, an ending that falls on tick 0 itself, and across the wrap.
