@@ -1,6 +1,7 @@
 // The mission's set-up, the placement test, the verdict, the ending and the mission messages.
 #include "MissionFixture.h"
 
+#include "graphics/D3DState.h"
 #include "shell/GameState.h"
 #include "shell/Ticks.h"
 #include "world/CraftClasses.h"
@@ -8,6 +9,7 @@
 #include "world/Player.h"
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <gmock/gmock.h>
 
@@ -262,20 +264,46 @@ TEST_F(MissionTest, ALostDockingPointFailsTheMissionAndLeavesForTheAdvertisement
     EXPECT_EQ(GameState::MissionScore, 777u);
 }
 
+TEST_F(MissionTest, TheVerdictMessages)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(CMission&)> verdict;
+        const char* status;
+        const char* secondary;
+    } cases[] = {
+        {"every Jyin destroyed", [](CMission& m) { m.JyinDestroyed = 120; }, "- Mission Successful -",
+         "All Objectives Achieved"},
+        {"the player craft dead", [](CMission& m) { m.Player->LifeState = kDead; }, "- Mission Failure -",
+         "Player Destroyed"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CMission& mission = Loaded();
+        c.verdict(mission);
+        mission.CheckMissionObjectives();
+        BeginScene();
+        Forget();
+        ASSERT_EQ(mission.DrawMissionMessages(), S_OK);
+        const std::vector<Print> prints = Prints();
+        ASSERT_EQ(prints.size(), 2u);
+        EXPECT_EQ(prints[0].text, c.status);
+        EXPECT_EQ(prints[1].text, c.secondary);
+        // Centred on the 16-pixel face, 32 pixels below the middle.
+        EXPECT_EQ(prints[1].x, (800 - 16 * static_cast<int>(std::strlen(c.secondary))) / 2);
+        EXPECT_EQ(prints[1].y, 332);
+        D3DState::Device->EndScene();
+    }
+}
+
 TEST_F(MissionTest, ASuccessHandsTheScoreToTheResults)
 {
     CMission& mission = Loaded();
     mission.JyinDestroyed = 120;
     mission.Player->Score = 1234;
     mission.CheckMissionObjectives();
-    BeginScene();
-    Forget();
-    ASSERT_EQ(mission.DrawMissionMessages(), S_OK);
-    const std::vector<Print> prints = Prints();
-    ASSERT_EQ(prints.size(), 2u);
-    EXPECT_EQ(prints[0].text, "- Mission Successful -");
-    EXPECT_EQ(prints[1].text, "All Objectives Achieved");
-
     Clock().Step(5001);
     mission.RunEnding();
     EXPECT_EQ(GameState::NextScreenId, SCREEN_RESULTS);
@@ -284,22 +312,6 @@ TEST_F(MissionTest, ASuccessHandsTheScoreToTheResults)
     mission.Player = nullptr;
     mission.RunEnding();
     EXPECT_EQ(GameState::MissionScore, 0u);
-}
-
-TEST_F(MissionTest, ThePlayersDeathReadsPlayerDestroyed)
-{
-    CMission& mission = Loaded();
-    mission.Player->LifeState = kDead;
-    mission.CheckMissionObjectives();
-    BeginScene();
-    Forget();
-    ASSERT_EQ(mission.DrawMissionMessages(), S_OK);
-    const std::vector<Print> prints = Prints();
-    ASSERT_EQ(prints.size(), 2u);
-    EXPECT_EQ(prints[0].text, "- Mission Failure -");
-    EXPECT_EQ(prints[1].text, "Player Destroyed");
-    EXPECT_EQ(prints[1].x, (800 - 16 * 16) / 2);
-    EXPECT_EQ(prints[1].y, 332);
 }
 
 TEST_F(MissionTest, TheEndingComesFiveSecondsAfterTheVerdictAtAnyTickCount)
