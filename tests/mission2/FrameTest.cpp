@@ -6,6 +6,7 @@
 #include "graphics/CameraState.h"
 #include "graphics/D3DState.h"
 #include "graphics/RenderStates.h"
+#include "graphics/Mesh.h"
 #include "shell/Game.h"
 #include "shell/GameState.h"
 #include "world/Debris.h"
@@ -377,4 +378,111 @@ TEST_F(FrameTest, AFailedMissionMessageEndsTheFrame)
               (std::vector<std::string>{"Entering CMission::RenderAndRunScreen!"}));
     m_field->Player = m_player;
     GameState::MissionState = 0;
+}
+
+TEST_F(FrameTest, SmallRocksBeyondHalfTheFieldAreDrawnSmallerAndCoarser)
+{
+    // The test rocks: small ones of radius 40, big ones of 375, small background ones of 80, all of
+    // meshes of 1 to 42 vertices.
+    struct Case
+    {
+        const char* what;
+        int size;
+        float distance; // straight ahead of the eye, across the plane
+        float scale;
+        DWORD vertices; // 1 + 41 x (25 x radius / distance x scale), at most 42
+    } cases[] = {
+        {"small rock at 7500", kDebrisSmall, 7500.0f, 0.5f, 3},
+        {"small rock at 9000", kDebrisSmall, 9000.0f, 0.2f, 1},
+        {"small rock at 5000", kDebrisSmall, 5000.0f, 1.0f, 9},
+        {"big rock at 7500", kDebrisBig, 7500.0f, 1.0f, 42},
+    };
+    SetPauseState(1);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_field->RockList.RemoveAll();
+        auto* rock = new CDebris(c.size);
+        rock->SetPosition(D3DXVECTOR3(0.0f, 0.0f, m_field->Eye.z - c.distance));
+        m_field->RockList.Add(rock);
+        Render();
+        ASSERT_EQ(rock->Visible, 1);
+        EXPECT_FLOAT_EQ(rock->DistanceScale, c.scale);
+        EXPECT_EQ(rock->Mesh->Mesh->GetNumVertices(), c.vertices);
+    }
+
+    struct BackCase
+    {
+        const char* what;
+        float distance;
+        float scale;
+        DWORD vertices;
+    } backCases[] = {{"at 7500", 7500.0f, 0.5f, 3}, {"at 5000", 5000.0f, 1.0f, 17}};
+    for (const BackCase& c : backCases)
+    {
+        SCOPED_TRACE(c.what);
+        m_field->BackRockList.RemoveAll();
+        auto* rock = new CBackDebris(1);
+        rock->SetPosition(D3DXVECTOR3(0.0f, 0.0f, m_field->Eye.z - c.distance));
+        m_field->BackRockList.Add(rock);
+        Render();
+        EXPECT_FLOAT_EQ(rock->Scale, c.scale);
+        EXPECT_EQ(BackDebrisSmallMesh.Mesh->GetNumVertices(), c.vertices);
+    }
+}
+
+TEST_F(FrameTest, TheLineOfAimSearchLeavesOutWhatCannotBeAimedAt)
+{
+    struct Case
+    {
+        const char* what;
+        D3DXVECTOR3 offset; // from the player, heading along -z; x in the enemy's radii past its edge
+        int lifeState;
+        bool lookAway;
+        int highlight;
+    } cases[] = {
+        {"behind the player, ahead of the eye", {0.0f, 40.0f, 60.0f}, kAlive, false, 0},
+        {"dying on the line", {0.0f, 0.0f, -1000.0f}, kDying, false, 0},
+        {"on the line out of view", {0.0f, 0.0f, -1000.0f}, kAlive, true, 0},
+        // Beyond 2000 the tolerance widens by 0.15 per unit: about 150 more at 3000.
+        {"3000 ahead, 140 past its edge", {140.0f, 0.0f, -3000.0f}, kAlive, false, 255},
+        {"3000 ahead, 160 past its edge", {160.0f, 0.0f, -3000.0f}, kAlive, false, 0},
+    };
+    SetPauseState(1);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_field->EnemyList.RemoveAll();
+        CEntity* enemy = AddEnemy(D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+        enemy->SetPosition(c.offset + D3DXVECTOR3(c.offset.x != 0.0f ? enemy->Radius : 0.0f, 0.0f, 0.0f));
+        enemy->LifeState = c.lifeState;
+        m_field->LookDirection = D3DXVECTOR3(0.0f, 0.0f, c.lookAway ? 1.0f : -1.0f);
+        m_field->LookAt = m_field->Eye + m_field->LookDirection;
+        Look();
+        m_player->Target = enemy;
+        Render();
+        EXPECT_EQ(enemy->AimHighlight, c.highlight);
+        EXPECT_EQ(m_player->Target, nullptr);
+        EXPECT_EQ(m_field->LinedUpTarget, nullptr);
+    }
+}
+
+TEST_F(FrameTest, TheNearestToTheLineIsTheTargetAndTheNearestLinedUpEndsTheForwardLine)
+{
+    CEntity* nearButOff = AddEnemy(D3DXVECTOR3(0.0f, 0.0f, -500.0f));
+    nearButOff->SetPosition(D3DXVECTOR3(nearButOff->Radius / 2.0f, 0.0f, -500.0f));
+    CEntity* onTheLine = AddEnemy(D3DXVECTOR3(0.0f, 0.0f, -1500.0f));
+    CEntity* beyond = AddEnemy(D3DXVECTOR3(0.0f, 0.0f, -2500.0f));
+    SetPauseState(1);
+    Render();
+    EXPECT_EQ(m_player->Target, onTheLine);
+    EXPECT_EQ(m_field->LinedUpTarget, nearButOff);
+    const D3DXVECTOR3 toNear = nearButOff->Position - m_player->Position;
+    EXPECT_FLOAT_EQ(m_field->LinedUpGap, D3DXVec3Length(&toNear) - (m_player->Radius + nearButOff->Radius));
+    for (CEntity* enemy : {nearButOff, onTheLine, beyond})
+        EXPECT_EQ(enemy->AimHighlight, 255);
+    EXPECT_EQ(nearButOff->AimInRange, 1);
+    EXPECT_EQ(onTheLine->AimInRange, 1);
+    EXPECT_EQ(beyond->AimInRange, 0);
+    EXPECT_EQ(ForwardLines(), 1);
 }
