@@ -3,6 +3,7 @@
 // and the logic half's order.
 #include "PlayFixture.h"
 
+#include "audio/AudioSFX.h"
 #include "graphics/CameraState.h"
 #include "graphics/D3DState.h"
 #include "graphics/RenderStates.h"
@@ -485,4 +486,32 @@ TEST_F(FrameTest, TheNearestToTheLineIsTheTargetAndTheNearestLinedUpEndsTheForwa
     EXPECT_EQ(onTheLine->AimInRange, 1);
     EXPECT_EQ(beyond->AimInRange, 0);
     EXPECT_EQ(ForwardLines(), 1);
+}
+
+TEST_F(FrameTest, TheDronesFollowThePlayerCraft)
+{
+    AudioSFX.EnableDrone(0);
+    AudioSFX.EnableDrone(1);
+    // The engine drone by the eye's distance from the craft, in a range of 500: (500 - 270) / 270.
+    m_field->Eye = D3DXVECTOR3(0.0f, 0.0f, 270.0f);
+    Render();
+    EXPECT_EQ(AudioSFX.GetDroneMode(0), kDroneByDistance);
+    EXPECT_FLOAT_EQ(AudioSFX.GetDroneFactor(0), 230.0f / 270.0f);
+    EXPECT_EQ(AudioSFX.GetDroneMode(1), kDroneLowest);
+
+    // At a quarter of its structure the alarm sounds in full.
+    m_player->SetHitPoints(m_player->GetMaxHitPoints() / 4 + 1);
+    Render();
+    EXPECT_EQ(AudioSFX.GetDroneMode(1), kDroneLowest);
+    m_player->SetHitPoints(m_player->GetMaxHitPoints() / 4);
+    Render();
+    EXPECT_EQ(AudioSFX.GetDroneMode(1), kDroneFull);
+
+    // Without a player craft both fall silent.
+    m_field->Player = nullptr;
+    Render();
+    EXPECT_EQ(AudioSFX.GetDroneMode(0), kDroneLowest);
+    EXPECT_EQ(AudioSFX.GetDroneMode(1), kDroneLowest);
+    m_field->Player = m_player;
+    AudioSFX.ResetDrones();
 }
