@@ -515,3 +515,83 @@ TEST_F(FrameTest, TheDronesFollowThePlayerCraft)
     m_field->Player = m_player;
     AudioSFX.ResetDrones();
 }
+
+TEST_F(FrameTest, AFailedStepEndsTheFrameWithItsMessage)
+{
+    struct Case
+    {
+        const char* what;
+        d3dtest::Failure failure;
+        int* forced; // a render-state cache set to 1 so that the step reaches the device
+        int sprite;  // the display's failing draw, -1 for none
+        std::vector<ReportedError> errors;
+        bool worldDrawn;
+    } cases[] = {
+        {"sky lighting", Refusal("SetRenderState", E_FAIL, D3DRS_LIGHTING, FALSE), &D3DState::Lighting, -1,
+         {{"TurnOffLighting", "Turn off Lighting Failed!"}, {"CMission::RenderScreen", "Turn Off Lighting Failed!"}},
+         false},
+        {"sky blending", Refusal("SetRenderState", E_FAIL, D3DRS_ALPHABLENDENABLE, FALSE), &D3DState::AlphaBlending,
+         -1,
+         {{"SetNoAlphaBlending", "Turn off Alpha Blending Failed!"},
+          {"CMission::RenderScreen", "Set Alpha Blending Mode Failed!"}},
+         false},
+        {"world lighting", Refusal("SetRenderState", E_FAIL, D3DRS_LIGHTING, TRUE), nullptr, -1,
+         {{"TurnOnLighting", "Turn on Lighting Failed!"}, {"CMission::RenderScreen", "Turn On Lighting Failed!"}},
+         false},
+        {"world specular", Refusal("SetRenderState", E_FAIL, D3DRS_SPECULARENABLE, TRUE), nullptr, -1,
+         {{"TurnOnSpecular", "Turn On Specular Lighting Failed!"}, {"CMission::RenderScreen", "Turn On Specular Failed!"}},
+         false},
+        {"world fog", Refusal("SetRenderState", E_FAIL, D3DRS_FOGENABLE, TRUE), nullptr, -1,
+         {{"TurnOnFog", "Turn on Fog Failed!"}, {"CMission::RenderScreen", "Turn On Fog Failed!"}}, false},
+        {"world blending", Refusal("SetRenderState", E_FAIL, D3DRS_ALPHABLENDENABLE, FALSE), nullptr, -1,
+         {{"SetNoAlphaBlending", "Turn off Alpha Blending Failed!"},
+          {"CMission::RenderScreen", "Set Alpha Blending Mode Failed!"}},
+         false},
+        {"world depth writes", Refusal("SetRenderState", E_FAIL, D3DRS_ZWRITEENABLE, TRUE), nullptr, -1,
+         {{"TurnOnZBufferWrites", "Turn on Z Buffer Writes Failed!"},
+          {"CMission::RenderScreen", "Turn On ZBuffer Writes Failed!"}},
+         false},
+        {"overlay fog", Refusal("SetRenderState", E_FAIL, D3DRS_FOGENABLE, FALSE), nullptr, -1,
+         {{"TurnOffFog", "Turn off Fog Failed!"}, {"CMission::RenderScreen", "Turn Off Fog Failed!"}}, true},
+        {"overlay lighting", Refusal("SetRenderState", E_FAIL, D3DRS_LIGHTING, FALSE), nullptr, -1,
+         {{"TurnOffLighting", "Turn off Lighting Failed!"}, {"CMission::RenderScreen", "Turn Off Lighting Failed!"}},
+         true},
+        {"overlay specular", Refusal("SetRenderState", E_FAIL, D3DRS_SPECULARENABLE, FALSE), nullptr, -1,
+         {{"TurnOffSpecular", "Turn Off Specular Lighting Failed!"}, {"CMission::RenderScreen", "Turn Off Specular Failed!"}},
+         true},
+        {"overlay depth writes", Refusal("SetRenderState", E_FAIL, D3DRS_ZWRITEENABLE, FALSE), nullptr, -1,
+         {{"TurnOffZBufferWrites", "Turn off Z Buffer Writes Failed!"},
+          {"CMission::RenderScreen", "Turn Off ZBuffer Writes Failed!"}},
+         true},
+        {"display", {}, nullptr, 0,
+         {{"CMission::DrawHUD", "Draw Main Display Panel Failed!"}, {"CMission::RenderScreen", "Draw HUD Failed!"}},
+         true},
+    };
+    Render(); // every cached state as a frame leaves it
+    SetPauseState(1);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        d3dtest::ClearFailures();
+        if (!c.failure.call.empty())
+            d3dtest::FailCall(c.failure);
+        if (c.forced)
+            *c.forced = 1;
+        m_sprite.Draws.clear();
+        m_sprite.FailAt = c.sprite;
+        m_player->Visible = 0;
+        Forget();
+        ClearErrors();
+        EXPECT_EQ(m_field->RenderAndRunScreen(), E_FAIL);
+        EXPECT_EQ(ReportedErrors(), c.errors);
+        EXPECT_EQ(m_player->Visible, c.worldDrawn ? 1 : 0);
+        EXPECT_EQ(Traces("CMission::RenderAndRunScreen"),
+                  (std::vector<std::string>{"Entering CMission::RenderAndRunScreen!"}));
+        // The next frame starts over from a frame's own states.
+        d3dtest::ClearFailures();
+        m_sprite.FailAt = -1;
+        SetPauseState(0);
+        Render();
+        SetPauseState(1);
+    }
+}
