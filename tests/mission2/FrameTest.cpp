@@ -10,10 +10,13 @@
 #include "graphics/Mesh.h"
 #include "shell/Game.h"
 #include "shell/GameState.h"
+#include "world/CraftClasses.h"
 #include "world/Debris.h"
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <stdexcept>
 #include <string>
 
 class FrameTest : public MissionPlayTest
@@ -594,4 +597,92 @@ TEST_F(FrameTest, AFailedStepEndsTheFrameWithItsMessage)
         Render();
         SetPauseState(1);
     }
+}
+
+namespace
+{
+// A Jyin scout that throws from one of its operations.
+class CThrowingScout : public CJyinScout
+{
+public:
+    enum Where
+    {
+        Drawing,
+        Deciding,
+        BeingPushed
+    };
+    explicit CThrowingScout(Where where) : m_where(where) {}
+    HRESULT Render(float detail) override
+    {
+        if (m_where == Drawing)
+            throw std::runtime_error("drawing");
+        return CJyinScout::Render(detail);
+    }
+    void MakeDecision(CPointerList<CEntity>& own, CPointerList<CEntity>& opposing, CPointerList<CObject>& rocks,
+                      CPointerList<CPod>& pods) override
+    {
+        if (m_where == Deciding)
+            throw std::runtime_error("deciding");
+        CJyinScout::MakeDecision(own, opposing, rocks, pods);
+    }
+    void AddThrust(const D3DXVECTOR3& thrust) override
+    {
+        if (m_where == BeingPushed)
+            throw std::runtime_error("pushed");
+        CJyinScout::AddThrust(thrust);
+    }
+
+private:
+    Where m_where;
+};
+
+class CThrowingPlayer : public CPlayer
+{
+public:
+    explicit CThrowingPlayer(const CPlayer& templatePlayer) : CPlayer(templatePlayer) {}
+    void Accelerate() override { throw std::runtime_error("accelerating"); }
+};
+} // namespace
+
+TEST_F(FrameTest, AnExceptionEndsItsStepWithItsMessage)
+{
+    struct Case
+    {
+        const char* what;
+        CThrowingScout::Where where;
+        std::function<HRESULT(CMission&)> run;
+        std::vector<ReportedError> errors;
+    } cases[] = {
+        {"drawing", CThrowingScout::Drawing, [](CMission& m) { return m.RenderAndRunScreen(); },
+         {{"CMission::RenderScreen", "Mission Screen Rendering Error"}}},
+        {"deciding", CThrowingScout::Deciding, [](CMission& m) { return m.RunScreen(); },
+         {{"CMission::RunScreen", "Mission Screen Logic Error"}}},
+        {"being pushed", CThrowingScout::BeingPushed, [](CMission& m) { return m.RenderAndRunScreen(); },
+         {{"CMission::RunCollisionDetection", "Collision Detection Error"},
+          {"RenderAndRunScreen", "Collision Detection Failed!"}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_field->EnemyList.RemoveAll();
+        // Touching the player craft and closing in on it, in view.
+        auto* scout = new CThrowingScout(c.where);
+        scout->SetPosition(D3DXVECTOR3(0.0f, 0.0f, -5.0f));
+        scout->SetVelocity(D3DXVECTOR3(0.0f, 0.0f, 1.0f));
+        m_field->EnemyList.Add(scout);
+        ClearErrors();
+        EXPECT_EQ(c.run(*m_field), E_FAIL);
+        EXPECT_EQ(ReportedErrors(), c.errors);
+    }
+
+    m_field->EnemyList.RemoveAll();
+    auto* player = new CThrowingPlayer(TemplatePlayer);
+    m_field->AllianceList.Add(player);
+    m_field->Player = player;
+    Action(ACTION_FORWARD, true);
+    ClearErrors();
+    EXPECT_EQ(m_field->HandleInput(), E_FAIL);
+    EXPECT_EQ(ReportedErrors(),
+              (std::vector<ReportedError>{{"CMission::HandleInput", "Mission Screen Input Handling Error"}}));
+    m_field->Player = m_player;
 }
