@@ -27,6 +27,7 @@
 #include "world/Stars.h"
 #include "world/Trail.h"
 
+#include <functional>
 #include <optional>
 
 class CPlayer;
@@ -71,6 +72,11 @@ public:
     // 1 when a sphere at position would overlap an objective's craft or a rock (only rocks of
     // radius 250 or more when bigRocksOnly is set), else 0.
     int CheckForPlacementOverlap(const D3DXVECTOR3& position, float radius, int bigRocksOnly);
+    // Draws places from spot until one is clear for a sphere of that radius (as
+    // CheckForPlacementOverlap judges) and hands it back in place; false after kPlacementAttempts
+    // draws.
+    bool FindClearPlace(float radius, int bigRocksOnly, const std::function<D3DXVECTOR3()>& spot,
+                        D3DXVECTOR3& place);
     void CheckMissionObjectives();
     // Per unpaused frame, after the shots move: moves the current objective off a dead craft and
     // drops every dead objective target. E_FAIL after an exception.

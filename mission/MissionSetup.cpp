@@ -83,17 +83,18 @@ void AddFighter(CMission& mission)
     CMSFighter* fighter = new (std::nothrow) CMSFighter;
     if (!fighter)
         return;
-    for (int attempt = 0; attempt < kPlacementAttempts; ++attempt)
+    auto spot = [&mission]
     {
         const float x = 500.0f - 1000.0f * RandomFraction();
         const float z = 500.0f - 1000.0f * RandomFraction();
-        const D3DXVECTOR3 position = mission.DockingCentre + D3DXVECTOR3(x, 0.0f, z);
-        if (mission.CheckForPlacementOverlap(position, fighter->Radius, 1))
-            continue;
+        return mission.DockingCentre + D3DXVECTOR3(x, 0.0f, z);
+    };
+    D3DXVECTOR3 position;
+    if (mission.FindClearPlace(fighter->Radius, 1, spot, position))
+    {
         fighter->SetPosition(position);
         if (mission.AllianceList.Add(fighter))
             return;
-        break;
     }
     delete fighter;
 }
@@ -199,6 +200,18 @@ int CMission::CheckForPlacementOverlap(const D3DXVECTOR3& position, float radius
     }
     TraceMessage("Leaving CMission::CheckForPlacementOverlap!", kName, 0);
     return 0;
+}
+
+bool CMission::FindClearPlace(float radius, int bigRocksOnly, const std::function<D3DXVECTOR3()>& spot,
+                              D3DXVECTOR3& place)
+{
+    for (int attempt = 0; attempt < kPlacementAttempts; ++attempt)
+    {
+        place = spot();
+        if (!CheckForPlacementOverlap(place, radius, bigRocksOnly))
+            return true;
+    }
+    return false;
 }
 
 void CMission::CheckMissionObjectives()
