@@ -77,11 +77,13 @@ TEST_F(MissionTest, AFailingDynamicsStepStopsTheLoadBeforeTheSetUp)
     {
         D3DRENDERSTATETYPE state;
         const char* message;
+        std::vector<ReportedError> before; // what the failing call reported itself
     };
     const Case cases[] = {
-        {D3DRS_FOGSTART, "Set Fog Start Failed!"},
-        {D3DRS_FOGEND, "Set Fog End Failed!"},
-        {D3DRS_FOGCOLOR, "Set Fog Color Failed!"},
+        {D3DRS_FOGSTART, "Set Fog Start Failed!", {}},
+        {D3DRS_FOGEND, "Set Fog End Failed!", {}},
+        {D3DRS_FOGCOLOR, "Set Fog Color Failed!", {}},
+        {D3DRS_FOGENABLE, "Turn Off Fog Failed!", {{"TurnOffFog", "Turn off Fog Failed!"}}},
     };
     for (const Case& c : cases)
     {
@@ -90,10 +92,12 @@ TEST_F(MissionTest, AFailingDynamicsStepStopsTheLoadBeforeTheSetUp)
         d3dtest::FailCall(Refusal("SetRenderState", E_FAIL, c.state));
         ClearErrors();
         CMission& mission = Make();
+        D3DState::Fog = 1; // fog left on, so that turning it off reaches the device
         EXPECT_EQ(mission.LoadScreen(), E_FAIL);
-        EXPECT_EQ(ReportedErrors(),
-                  (std::vector<ReportedError>{{"CMission::LoadDynamics", c.message},
-                                              {"CMission::LoadScreen", "Load Mission Dynamics Failed!"}}));
+        std::vector<ReportedError> expected = c.before;
+        expected.push_back({"CMission::LoadDynamics", c.message});
+        expected.push_back({"CMission::LoadScreen", "Load Mission Dynamics Failed!"});
+        EXPECT_EQ(ReportedErrors(), expected);
         EXPECT_EQ(mission.Player, nullptr);
         EXPECT_EQ(mission.AllianceList.GetCount(), 0);
         EXPECT_FALSE(AudioSFX.IsDroneActive(0));
