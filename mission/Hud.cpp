@@ -21,8 +21,6 @@
 namespace
 {
 constexpr const char* kHudName = "CMission::DrawHUD";
-constexpr int kMainPanelTexture = 108;
-constexpr int kAtlasTexture = 109;
 constexpr D3DCOLOR kLowHealthPanel = 0x90ff2000;
 constexpr D3DCOLOR kRed = 0xffff0000;
 constexpr D3DCOLOR kOrange = 0xffff8000;
@@ -109,8 +107,8 @@ HRESULT CMission::DrawHUD()
         return E_FAIL;
     }
     HudSprite->Begin();
-    IDirect3DTexture8* panel = TextureManager.GetTexture(kMainPanelTexture);
-    IDirect3DTexture8* atlas = TextureManager.GetTexture(kAtlasTexture);
+    IDirect3DTexture8* panel = TextureManager.GetTexture(hud::kPanelTexture);
+    IDirect3DTexture8* atlas = TextureManager.GetTexture(hud::kAtlasTexture);
     if (!panel || !atlas)
     {
         ReportError("No HUD Dynamics for Render!", kHudName);

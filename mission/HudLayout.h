@@ -7,6 +7,8 @@
 
 namespace hud
 {
+constexpr int kPanelTexture = 108;     // the main display panel
+constexpr int kAtlasTexture = 109;     // the marks, bars, icons and lights
 constexpr int kOverlayHalf = 32;       // half the 64 x 64 box around a marked craft
 constexpr int kArrowHalf = 16;         // half the height of the objective arrow
 constexpr int kIconRowY = 45;          // the objective icons' row

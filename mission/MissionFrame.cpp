@@ -170,7 +170,8 @@ void DrawAndRunRocks(CMission& mission, bool paused)
 // One list of craft: each craft in view is drawn with its lights, beforeDrawing(craft) running
 // first; then every craft keeps its state of the frame and, unpaused, moves and fires.
 template <typename BeforeDrawing>
-void DrawAndRunCraft(CMission& mission, CPointerList<CEntity>& crafts, bool paused, BeforeDrawing beforeDrawing)
+void DrawAndRunCraft(CMission& mission, CPointerList<CEntity>& crafts, bool paused,
+                     BeforeDrawing beforeDrawing)
 {
     for (int i = 0; CEntity* craft = crafts.GetAt(i); ++i)
     {
@@ -337,22 +338,23 @@ void DrawAndRunEffects(CMission& mission, bool paused)
     for (int i = 0; CEntity* craft = mission.EnemyList.GetAt(i); ++i)
         craft->RenderEffects();
 
-    DrawAndRunEach(mission, mission.ExplosionList, paused, [](const CExplosion& e) { return e.Size; },
-                   [&mission](CExplosion& explosion)
-                   {
-                       explosion.Render();
-                       // A near explosion flashes the screen, less the farther it is in its own sizes.
-                       const D3DXVECTOR3 offset = explosion.Position - mission.Eye;
-                       const float reach =
-                           (kFlashReach - D3DXVec3Length(&offset) / explosion.Size) / kFlashReach;
-                       if (reach > 0.0f)
-                           mission.FlashLevel +=
-                               static_cast<int>(static_cast<float>(explosion.Alpha) / 8.0f * reach);
-                   });
-    DrawAndRunEach(mission, mission.ShockWaveList, paused, [](CShockWave& w) { return w.GetOuterRadius(); },
-                   [](CShockWave& wave) { wave.Render(); });
-    DrawAndRunEach(mission, mission.ImpactList, paused, [](const CImpact& impact) { return impact.Size; },
-                   [](CImpact& impact) { impact.Render(); });
+    DrawAndRunEach(
+        mission, mission.ExplosionList, paused, [](const CExplosion& e) { return e.Size; },
+        [&mission](CExplosion& explosion)
+        {
+            explosion.Render();
+            // A near explosion flashes the screen, less the farther it is in its own sizes.
+            const D3DXVECTOR3 offset = explosion.Position - mission.Eye;
+            const float reach = (kFlashReach - D3DXVec3Length(&offset) / explosion.Size) / kFlashReach;
+            if (reach > 0.0f)
+                mission.FlashLevel += static_cast<int>(static_cast<float>(explosion.Alpha) / 8.0f * reach);
+        });
+    DrawAndRunEach(
+        mission, mission.ShockWaveList, paused, [](CShockWave& w) { return w.GetOuterRadius(); },
+        [](CShockWave& wave) { wave.Render(); });
+    DrawAndRunEach(
+        mission, mission.ImpactList, paused, [](const CImpact& impact) { return impact.Size; },
+        [](CImpact& impact) { impact.Render(); });
     mission.JunkList.Render();
     if (!paused)
         mission.JunkList.Update();
@@ -388,7 +390,8 @@ HRESULT RunShotsAndContacts(CMission& mission)
         shot->Update();
     HRESULT hr = S_OK;
     if (FAILED(hr = mission.UpdateObjectives()) ||
-        FAILED(hr = Checked(mission.RunCollisionDetection(), "Collision Detection Failed!", "RenderAndRunScreen")))
+        FAILED(hr = Checked(mission.RunCollisionDetection(), "Collision Detection Failed!",
+                            "RenderAndRunScreen")))
         return hr;
     for (int i = 0; CShot* shot = mission.ShotList.GetAt(i); ++i)
         shot->CreateNewTrailSegment(mission.TrailList);
@@ -470,8 +473,7 @@ HRESULT CMission::RunScreen()
         if (!paused)
         {
             // While a success is pending the Jyin hold still.
-            const bool successPending =
-                EndingTime && !GameState::EyeCatch && GameState::MissionState == 0;
+            const bool successPending = EndingTime && !GameState::EyeCatch && GameState::MissionState == 0;
             if (!successPending)
                 for (int i = 0; CEntity* enemy = EnemyList.GetAt(i); ++i)
                     if (enemy->LifeState == kAlive && enemy->WarpState == kWarpNone)

@@ -1,4 +1,5 @@
 // The mission's construction, its device resources and its tear-down.
+#include "mission/HudLayout.h"
 #include "mission/Mission.h"
 #include "mission/MissionRules.h"
 
@@ -20,8 +21,6 @@
 
 namespace
 {
-constexpr int kMainHudTexture = 108;
-constexpr int kHudPiecesTexture = 109;
 constexpr DWORD kAttractDemoLength = 45000;
 constexpr int kHlwBarrels = 4;
 
@@ -85,8 +84,9 @@ const LoadStep kLoadSteps[] = {
          return HRESULT(S_OK);
      },
      nullptr},
-    {[](CMission&) { return TextureManager.LoadTexture(kMainHudTexture); }, "Load Main HUD Texture Failed!"},
-    {[](CMission&) { return TextureManager.LoadTexture(kHudPiecesTexture); },
+    {[](CMission&) { return TextureManager.LoadTexture(hud::kPanelTexture); },
+     "Load Main HUD Texture Failed!"},
+    {[](CMission&) { return TextureManager.LoadTexture(hud::kAtlasTexture); },
      "Load HUD Pieces Texture Failed!"},
     {[](CMission& m)
      {
@@ -272,8 +272,8 @@ HRESULT CMission::UnloadDynamics()
     {
         TraceMessage("Entering CMission::UnloadDynamics!", kName, 1);
         SkyGlobe.UnloadDynamics();
-        TextureManager.UnloadTexture(kMainHudTexture);
-        TextureManager.UnloadTexture(kHudPiecesTexture);
+        TextureManager.UnloadTexture(hud::kPanelTexture);
+        TextureManager.UnloadTexture(hud::kAtlasTexture);
         if (HudSprite)
         {
             HudSprite->Release();

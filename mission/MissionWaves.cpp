@@ -156,13 +156,14 @@ void CMission::RefillRegularRocks(int initial)
 {
     static const char* const kName = "CMission::RefillRegularRocks";
     TraceMessage("Entering CMission::RefillRegularRocks!", kName, 1);
-    RefillRockList<CDebris>(*this, RockList, initial, [](const CDebris& rock) { return rock.Radius; },
-                            [](float r)
-                            {
-                                // Rocks near the plane are put on it.
-                                const float y = 400.0f - 800.0f * RandomFraction();
-                                return -2.0f * r < y && y < 2.0f * r ? 0.0f : y;
-                            });
+    RefillRockList<CDebris>(
+        *this, RockList, initial, [](const CDebris& rock) { return rock.Radius; },
+        [](float r)
+        {
+            // Rocks near the plane are put on it.
+            const float y = 400.0f - 800.0f * RandomFraction();
+            return -2.0f * r < y && y < 2.0f * r ? 0.0f : y;
+        });
     TraceMessage("Leaving CMission::RefillRegularRocks!", kName, 0);
 }
 
@@ -170,14 +171,14 @@ void CMission::RefillBackgroundRocks(int initial)
 {
     static const char* const kName = "CMission::RefillBackgroundRocks";
     TraceMessage("Entering CMission::RefillBackgroundRocks!", kName, 1);
-    RefillRockList<CBackDebris>(*this, BackRockList, initial,
-                                [](const CBackDebris& rock) { return rock.GetRadius(); },
-                                [](float r)
-                                {
-                                    // Above the play space, or on the plane.
-                                    const float height = 400.0f - 400.0f * RandomFraction();
-                                    return height > 0.0f ? r + 400.0f + height : 0.0f;
-                                });
+    RefillRockList<CBackDebris>(
+        *this, BackRockList, initial, [](const CBackDebris& rock) { return rock.GetRadius(); },
+        [](float r)
+        {
+            // Above the play space, or on the plane.
+            const float height = 400.0f - 400.0f * RandomFraction();
+            return height > 0.0f ? r + 400.0f + height : 0.0f;
+        });
     TraceMessage("Leaving CMission::RefillBackgroundRocks!", kName, 0);
 }
 
@@ -196,7 +197,8 @@ HRESULT CMission::RecycleField()
         const D3DXVECTOR3 foot = FootPoint(Eye);
         for (int i = 0; CObject* rock = RockList.GetAt(i);)
         {
-            if (rock->Radius < mission::kSmallRockRadius && mission::HorizontalDistance(rock->Position, foot) > FieldRadius)
+            if (rock->Radius < mission::kSmallRockRadius &&
+                mission::HorizontalDistance(rock->Position, foot) > FieldRadius)
                 RockList.RemoveAt(i);
             else
                 ++i;

@@ -40,7 +40,7 @@ struct PlayerInputState
     int ForwardHold = 0; // frames FORWARD has been held, 0..90; at 90 the craft cruises on
     int ReverseHold = 0; // likewise REVERSE
     RepeatWait ObjectiveRepeat{playerinput::kObjectiveRepeat}; // OBJ is ignored until it is over
-    RepeatWait LockRepeat{playerinput::kLockRepeat}; // the next homing lock waits until it is over
+    RepeatWait LockRepeat{playerinput::kLockRepeat};           // the next homing lock waits until it is over
 };
 
 extern PlayerInputState PlayerInput;

@@ -217,7 +217,8 @@ TEST_F(MissionTest, TheVerdictTakesTheFirstRowThatApplies)
         Clock().Step(10);
         mission.CheckMissionObjectives();
         EXPECT_EQ(GameState::MissionState, c.missionState);
-        EXPECT_EQ(mission.EndingTime, c.endingMoved ? std::optional<DWORD>(GetTickCount() + 5000) : endingBefore);
+        EXPECT_EQ(mission.EndingTime,
+                  c.endingMoved ? std::optional<DWORD>(GetTickCount() + 5000) : endingBefore);
         EXPECT_EQ(mission.CurrentObjective, c.currentObjective);
         EXPECT_THAT(Traces("CMission::CheckMissionObjectives"),
                     ElementsAre("Entering CMission::CheckMissionObjectives!", c.trace));

@@ -97,8 +97,8 @@ TEST_F(CollisionPassTest, TheStepsRunInTheirOrder)
     ASSERT_EQ(m_field->RunCollisionDetection(), S_OK);
     const std::string pod = "CheckAndRunPodObjectCollisions", same = "CheckAndRunObjectCollisions",
                       pair = "CheckAndRunDiffObjectCollisions", shot = "CheckAndRunShotObjectCollisions";
-    EXPECT_EQ(EnteredFunctions(first),
-              (std::vector<std::string>{pod, pod, pod, same, same, same, pair, pair, pair, shot, shot, shot}));
+    EXPECT_EQ(EnteredFunctions(first), (std::vector<std::string>{pod, pod, pod, same, same, same, pair, pair,
+                                                                 pair, shot, shot, shot}));
 }
 
 TEST_F(CollisionPassTest, AShotStrikesARockBeforeAJyinCraftAndAJyinCraftBeforeAnAlliedOne)

@@ -6,8 +6,8 @@
 #include "audio/AudioSFX.h"
 #include "graphics/CameraState.h"
 #include "graphics/D3DState.h"
-#include "graphics/RenderStates.h"
 #include "graphics/Mesh.h"
+#include "graphics/RenderStates.h"
 #include "shell/Game.h"
 #include "shell/GameState.h"
 #include "world/CraftClasses.h"
@@ -376,8 +376,9 @@ TEST_F(FrameTest, AFailedMissionMessageEndsTheFrame)
     // "- Mission Failure -": 19 characters, 38 triangles.
     d3dtest::FailCall(Refusal("DrawPrimitiveUP", E_FAIL, D3DPT_TRIANGLELIST, 38));
     EXPECT_EQ(m_field->RenderAndRunScreen(), E_FAIL);
-    EXPECT_EQ(ReportedErrors(), (std::vector<ReportedError>{{"PrintFastFontText", "Render Fast Font Failed!"},
-                                                            {"CMission::RenderScreen", "Draw Mission Status Failed!"}}));
+    EXPECT_EQ(ReportedErrors(),
+              (std::vector<ReportedError>{{"PrintFastFontText", "Render Fast Font Failed!"},
+                                          {"CMission::RenderScreen", "Draw Mission Status Failed!"}}));
     EXPECT_EQ(Traces("CMission::RenderAndRunScreen"),
               (std::vector<std::string>{"Entering CMission::RenderAndRunScreen!"}));
     m_field->Player = m_player;
@@ -530,44 +531,87 @@ TEST_F(FrameTest, AFailedStepEndsTheFrameWithItsMessage)
         std::vector<ReportedError> errors;
         bool worldDrawn;
     } cases[] = {
-        {"sky lighting", Refusal("SetRenderState", E_FAIL, D3DRS_LIGHTING, FALSE), &D3DState::Lighting, -1,
-         {{"TurnOffLighting", "Turn off Lighting Failed!"}, {"CMission::RenderScreen", "Turn Off Lighting Failed!"}},
+        {"sky lighting",
+         Refusal("SetRenderState", E_FAIL, D3DRS_LIGHTING, FALSE),
+         &D3DState::Lighting,
+         -1,
+         {{"TurnOffLighting", "Turn off Lighting Failed!"},
+          {"CMission::RenderScreen", "Turn Off Lighting Failed!"}},
          false},
-        {"sky blending", Refusal("SetRenderState", E_FAIL, D3DRS_ALPHABLENDENABLE, FALSE), &D3DState::AlphaBlending,
+        {"sky blending",
+         Refusal("SetRenderState", E_FAIL, D3DRS_ALPHABLENDENABLE, FALSE),
+         &D3DState::AlphaBlending,
          -1,
          {{"SetNoAlphaBlending", "Turn off Alpha Blending Failed!"},
           {"CMission::RenderScreen", "Set Alpha Blending Mode Failed!"}},
          false},
-        {"world lighting", Refusal("SetRenderState", E_FAIL, D3DRS_LIGHTING, TRUE), nullptr, -1,
-         {{"TurnOnLighting", "Turn on Lighting Failed!"}, {"CMission::RenderScreen", "Turn On Lighting Failed!"}},
+        {"world lighting",
+         Refusal("SetRenderState", E_FAIL, D3DRS_LIGHTING, TRUE),
+         nullptr,
+         -1,
+         {{"TurnOnLighting", "Turn on Lighting Failed!"},
+          {"CMission::RenderScreen", "Turn On Lighting Failed!"}},
          false},
-        {"world specular", Refusal("SetRenderState", E_FAIL, D3DRS_SPECULARENABLE, TRUE), nullptr, -1,
-         {{"TurnOnSpecular", "Turn On Specular Lighting Failed!"}, {"CMission::RenderScreen", "Turn On Specular Failed!"}},
+        {"world specular",
+         Refusal("SetRenderState", E_FAIL, D3DRS_SPECULARENABLE, TRUE),
+         nullptr,
+         -1,
+         {{"TurnOnSpecular", "Turn On Specular Lighting Failed!"},
+          {"CMission::RenderScreen", "Turn On Specular Failed!"}},
          false},
-        {"world fog", Refusal("SetRenderState", E_FAIL, D3DRS_FOGENABLE, TRUE), nullptr, -1,
-         {{"TurnOnFog", "Turn on Fog Failed!"}, {"CMission::RenderScreen", "Turn On Fog Failed!"}}, false},
-        {"world blending", Refusal("SetRenderState", E_FAIL, D3DRS_ALPHABLENDENABLE, FALSE), nullptr, -1,
+        {"world fog",
+         Refusal("SetRenderState", E_FAIL, D3DRS_FOGENABLE, TRUE),
+         nullptr,
+         -1,
+         {{"TurnOnFog", "Turn on Fog Failed!"}, {"CMission::RenderScreen", "Turn On Fog Failed!"}},
+         false},
+        {"world blending",
+         Refusal("SetRenderState", E_FAIL, D3DRS_ALPHABLENDENABLE, FALSE),
+         nullptr,
+         -1,
          {{"SetNoAlphaBlending", "Turn off Alpha Blending Failed!"},
           {"CMission::RenderScreen", "Set Alpha Blending Mode Failed!"}},
          false},
-        {"world depth writes", Refusal("SetRenderState", E_FAIL, D3DRS_ZWRITEENABLE, TRUE), nullptr, -1,
+        {"world depth writes",
+         Refusal("SetRenderState", E_FAIL, D3DRS_ZWRITEENABLE, TRUE),
+         nullptr,
+         -1,
          {{"TurnOnZBufferWrites", "Turn on Z Buffer Writes Failed!"},
           {"CMission::RenderScreen", "Turn On ZBuffer Writes Failed!"}},
          false},
-        {"overlay fog", Refusal("SetRenderState", E_FAIL, D3DRS_FOGENABLE, FALSE), nullptr, -1,
-         {{"TurnOffFog", "Turn off Fog Failed!"}, {"CMission::RenderScreen", "Turn Off Fog Failed!"}}, true},
-        {"overlay lighting", Refusal("SetRenderState", E_FAIL, D3DRS_LIGHTING, FALSE), nullptr, -1,
-         {{"TurnOffLighting", "Turn off Lighting Failed!"}, {"CMission::RenderScreen", "Turn Off Lighting Failed!"}},
+        {"overlay fog",
+         Refusal("SetRenderState", E_FAIL, D3DRS_FOGENABLE, FALSE),
+         nullptr,
+         -1,
+         {{"TurnOffFog", "Turn off Fog Failed!"}, {"CMission::RenderScreen", "Turn Off Fog Failed!"}},
          true},
-        {"overlay specular", Refusal("SetRenderState", E_FAIL, D3DRS_SPECULARENABLE, FALSE), nullptr, -1,
-         {{"TurnOffSpecular", "Turn Off Specular Lighting Failed!"}, {"CMission::RenderScreen", "Turn Off Specular Failed!"}},
+        {"overlay lighting",
+         Refusal("SetRenderState", E_FAIL, D3DRS_LIGHTING, FALSE),
+         nullptr,
+         -1,
+         {{"TurnOffLighting", "Turn off Lighting Failed!"},
+          {"CMission::RenderScreen", "Turn Off Lighting Failed!"}},
          true},
-        {"overlay depth writes", Refusal("SetRenderState", E_FAIL, D3DRS_ZWRITEENABLE, FALSE), nullptr, -1,
+        {"overlay specular",
+         Refusal("SetRenderState", E_FAIL, D3DRS_SPECULARENABLE, FALSE),
+         nullptr,
+         -1,
+         {{"TurnOffSpecular", "Turn Off Specular Lighting Failed!"},
+          {"CMission::RenderScreen", "Turn Off Specular Failed!"}},
+         true},
+        {"overlay depth writes",
+         Refusal("SetRenderState", E_FAIL, D3DRS_ZWRITEENABLE, FALSE),
+         nullptr,
+         -1,
          {{"TurnOffZBufferWrites", "Turn off Z Buffer Writes Failed!"},
           {"CMission::RenderScreen", "Turn Off ZBuffer Writes Failed!"}},
          true},
-        {"display", {}, nullptr, 0,
-         {{"CMission::DrawHUD", "Draw Main Display Panel Failed!"}, {"CMission::RenderScreen", "Draw HUD Failed!"}},
+        {"display",
+         {},
+         nullptr,
+         0,
+         {{"CMission::DrawHUD", "Draw Main Display Panel Failed!"},
+          {"CMission::RenderScreen", "Draw HUD Failed!"}},
          true},
     };
     Render(); // every cached state as a frame leaves it
@@ -618,8 +662,8 @@ public:
             throw std::runtime_error("drawing");
         return CJyinScout::Render(detail);
     }
-    void MakeDecision(CPointerList<CEntity>& own, CPointerList<CEntity>& opposing, CPointerList<CObject>& rocks,
-                      CPointerList<CPod>& pods) override
+    void MakeDecision(CPointerList<CEntity>& own, CPointerList<CEntity>& opposing,
+                      CPointerList<CObject>& rocks, CPointerList<CPod>& pods) override
     {
         if (m_where == Deciding)
             throw std::runtime_error("deciding");
@@ -653,11 +697,17 @@ TEST_F(FrameTest, AnExceptionEndsItsStepWithItsMessage)
         std::function<HRESULT(CMission&)> run;
         std::vector<ReportedError> errors;
     } cases[] = {
-        {"drawing", CThrowingScout::Drawing, [](CMission& m) { return m.RenderAndRunScreen(); },
+        {"drawing",
+         CThrowingScout::Drawing,
+         [](CMission& m) { return m.RenderAndRunScreen(); },
          {{"CMission::RenderScreen", "Mission Screen Rendering Error"}}},
-        {"deciding", CThrowingScout::Deciding, [](CMission& m) { return m.RunScreen(); },
+        {"deciding",
+         CThrowingScout::Deciding,
+         [](CMission& m) { return m.RunScreen(); },
          {{"CMission::RunScreen", "Mission Screen Logic Error"}}},
-        {"being pushed", CThrowingScout::BeingPushed, [](CMission& m) { return m.RenderAndRunScreen(); },
+        {"being pushed",
+         CThrowingScout::BeingPushed,
+         [](CMission& m) { return m.RenderAndRunScreen(); },
          {{"CMission::RunCollisionDetection", "Collision Detection Error"},
           {"RenderAndRunScreen", "Collision Detection Failed!"}}},
     };
