@@ -138,6 +138,17 @@ TEST_F(FrameTest, TheLowHealthPulseThroughTheGammaShift)
     m_field->Player = m_player;
 }
 
+TEST_F(FrameTest, TheLowHealthPulseTintsTheScreenWithoutGamma)
+{
+    D3DState::FullscreenGamma = 0;
+    m_player->SetHitPoints(m_player->GetMaxHitPoints() / 5);
+    for (int frame = 0; frame < 3; ++frame)
+        Render();
+    // Pulse 3, no flash: alpha 3, red 255, green and blue 255 - 8 x 3.
+    ASSERT_EQ(m_field->PulseLevel, 3);
+    EXPECT_EQ(D3DState::ScreenQuad[0].Color, 0x03ffe7e7u);
+}
+
 TEST_F(FrameTest, LineOfAimSearch)
 {
     struct Case
@@ -150,6 +161,7 @@ TEST_F(FrameTest, LineOfAimSearch)
     } cases[] = {
         {"in range on the line", 1000.0f, true, 1, 1},
         {"beyond range on the line", 3000.0f, false, 0, 0},
+        {"touching the player: no gap left to draw", 10.0f, true, 1, 0},
     };
     for (const Case& c : cases)
     {
@@ -207,6 +219,12 @@ TEST_F(FrameTest, TheLogicHalfMovesTheCameraOnlyWhenUnpaused)
     EXPECT_EQ(m_field->StartMessageFrames, 9);
     const std::vector<std::string> traces = Traces("CMission::RunScreen");
     EXPECT_EQ(traces.back(), "Leaving CMission::RunScreen!");
+
+    // Once an ending is set the counter stops where it is.
+    m_field->EndingTime = GetTickCount() + 100000;
+    ASSERT_EQ(m_field->RunScreen(), S_OK) << ::testing::PrintToString(ReportedErrors());
+    EXPECT_EQ(GameState::TimeCounter, 99);
+    EXPECT_EQ(m_field->StartMessageFrames, 8);
 }
 
 // A whole mission as the shell runs it: set up by LoadScreen, then frame after frame the drawing
