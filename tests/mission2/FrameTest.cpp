@@ -14,6 +14,7 @@
 #include "world/Debris.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
@@ -753,4 +754,48 @@ TEST_F(FrameTest, AnExceptionEndsItsStepWithItsMessage)
     EXPECT_EQ(ReportedErrors(),
               (std::vector<ReportedError>{{"CMission::HandleInput", "Mission Screen Input Handling Error"}}));
     m_field->Player = m_player;
+}
+
+namespace
+{
+// What a frame drew: each draw's primitives, vertices, world transform and enabled lights.
+std::vector<std::vector<std::uint8_t>> Picture()
+{
+    std::vector<std::vector<std::uint8_t>> picture;
+    for (const d3dtest::Draw& draw : d3dtest::Draws())
+    {
+        std::vector<std::uint8_t> bytes(draw.vertices);
+        auto append = [&bytes](const void* data, std::size_t size)
+        {
+            const auto* begin = static_cast<const std::uint8_t*>(data);
+            bytes.insert(bytes.end(), begin, begin + size);
+        };
+        append(&draw.primitiveCount, sizeof draw.primitiveCount);
+        append(&draw.state.transforms[D3DTS_WORLD], sizeof(D3DMATRIX));
+        for (int light = 0; light < 8; ++light)
+            if (draw.state.lightEnabled[light])
+                append(&draw.state.lights[light], sizeof(D3DLIGHT8));
+        picture.push_back(bytes);
+    }
+    return picture;
+}
+} // namespace
+
+TEST_F(FrameTest, PausedFramesDrawTheSamePicture)
+{
+    AddEnemy(D3DXVECTOR3(0.0f, 0.0f, -300.0f))->SetVelocity(D3DXVECTOR3(1.0f, 0.0f, 0.0f));
+    auto* rock = new CDebris(kDebrisSmall);
+    rock->SetPosition(D3DXVECTOR3(60.0f, 0.0f, -100.0f));
+    rock->SetVelocity(D3DXVECTOR3(0.0f, 0.0f, 1.0f));
+    m_field->RockList.Add(rock);
+    m_field->ExplosionList.Add(new CExplosion(0.0f, 0.0f, -100.0f, 60.0f));
+    Render(); // moves the world and lights the bodies around the explosion
+    SetPauseState(1);
+    d3dtest::ClearLog();
+    Render();
+    const auto first = Picture();
+    d3dtest::ClearLog();
+    Render();
+    EXPECT_FALSE(first.empty());
+    EXPECT_TRUE(Picture() == first);
 }
