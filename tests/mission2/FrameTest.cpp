@@ -539,6 +539,15 @@ TEST_F(FrameTest, TheDronesFollowThePlayerCraft)
     AudioSFX.ResetDrones();
 }
 
+namespace
+{
+d3dtest::Failure Skipping(d3dtest::Failure failure, int skip)
+{
+    failure.skip = skip;
+    return failure;
+}
+} // namespace
+
 TEST_F(FrameTest, AFailedStepEndsTheFrameWithItsMessage)
 {
     struct Case
@@ -625,14 +634,55 @@ TEST_F(FrameTest, AFailedStepEndsTheFrameWithItsMessage)
          {{"TurnOffZBufferWrites", "Turn off Z Buffer Writes Failed!"},
           {"CMission::RenderScreen", "Turn Off ZBuffer Writes Failed!"}},
          true},
+        {"clear",
+         Refusal("Clear", E_FAIL),
+         nullptr,
+         -1,
+         {{"ClearBackBuffer", "Clear Back Buffer Failed!"}, {"CMission::RenderScreen", "Clear Back Buffer Failed!"}},
+         false},
+        // The stars set the line's vertex format and no texture first.
+        {"line shader",
+         Skipping(Refusal("SetVertexShader", E_FAIL, D3DFVF_XYZ | D3DFVF_DIFFUSE), 1),
+         nullptr,
+         -1,
+         {{"SetVertexShader", "Set Vertex Shader Failed!"}, {"CMission::Render", "Set Vertex Shader Failed!"}},
+         true},
+        {"line texture",
+         Skipping(Refusal("SetTexture", E_FAIL, 0, 0), 1),
+         nullptr,
+         -1,
+         {{"CTextureManager::SetTexture", "Set No Texture Failed!"}, {"CMission::Render", "Set No Texture Failed!"}},
+         true},
+        {"line draw",
+         Refusal("DrawPrimitiveUP", E_FAIL, D3DPT_LINELIST, 1),
+         nullptr,
+         -1,
+         {{"CMission::Render", "Render Forward Line Failed!"}},
+         true},
+        {"display filtering off",
+         Refusal("SetTextureStageState", E_FAIL, 0, D3DTSS_MAGFILTER),
+         nullptr,
+         -1,
+         {{"TurnOffTextureFiltering", "Turn off Mag Texture Filter Failed!"},
+          {"CMission::RenderScreen", "Turn Off Texture Filtering Failed!"}},
+         true},
+        {"last blending",
+         Skipping(Refusal("SetRenderState", E_FAIL, D3DRS_ALPHABLENDENABLE, FALSE), 1),
+         nullptr,
+         -1,
+         {{"SetNoAlphaBlending", "Turn off Alpha Blending Failed!"},
+          {"CMission::RenderScreen", "Set Alpha Blending Mode Failed!"}},
+         true},
         {"display",
          {},
          nullptr,
          0,
-         {{"CMission::DrawHUD", "Draw Main Display Panel Failed!"},
+         {{"CMission::DrawHUD", "Draw target Overlay Failed!"},
           {"CMission::RenderScreen", "Draw HUD Failed!"}},
          true},
     };
+    // An enemy lined up ahead, so that the forward line is drawn.
+    AddEnemy(D3DXVECTOR3(0.0f, 0.0f, -1000.0f));
     Render(); // every cached state as a frame leaves it
     SetPauseState(1);
     for (const Case& c : cases)
