@@ -722,7 +722,8 @@ public:
     {
         Drawing,
         Deciding,
-        BeingPushed
+        BeingPushed,
+        Forgetting
     };
     explicit CThrowingScout(Where where) : m_where(where) {}
     HRESULT Render(float detail) override
@@ -743,6 +744,12 @@ public:
         if (m_where == BeingPushed)
             throw std::runtime_error("pushed");
         CJyinScout::AddThrust(thrust);
+    }
+    void ForgetCraft(const CEntity* craft) override
+    {
+        if (m_where == Forgetting)
+            throw std::runtime_error("forgetting");
+        CJyinScout::ForgetCraft(craft);
     }
 
 private:
@@ -779,6 +786,10 @@ TEST_F(FrameTest, AnExceptionEndsItsStepWithItsMessage)
          [](CMission& m) { return m.RenderAndRunScreen(); },
          {{"CMission::RunCollisionDetection", "Collision Detection Error"},
           {"RenderAndRunScreen", "Collision Detection Failed!"}}},
+        // A dead craft beside it is forgotten by every other craft before it is removed.
+        {"forgetting", CThrowingScout::Forgetting, [](CMission& m) { return m.RunScreen(); },
+         {{"CMission::RemoveDeadStuff", "Mission Screen Remove Dead Stuff Error"},
+          {"RunMissionScreen", "Remove Dead Stuff Failed!"}}},
     };
     for (const Case& c : cases)
     {
@@ -789,6 +800,7 @@ TEST_F(FrameTest, AnExceptionEndsItsStepWithItsMessage)
         scout->SetPosition(D3DXVECTOR3(0.0f, 0.0f, -5.0f));
         scout->SetVelocity(D3DXVECTOR3(0.0f, 0.0f, 1.0f));
         m_field->EnemyList.Add(scout);
+        AddEnemy(D3DXVECTOR3(0.0f, 0.0f, -2000.0f))->LifeState = kDead;
         ClearErrors();
         EXPECT_EQ(c.run(*m_field), E_FAIL);
         EXPECT_EQ(ReportedErrors(), c.errors);
@@ -803,6 +815,11 @@ TEST_F(FrameTest, AnExceptionEndsItsStepWithItsMessage)
     EXPECT_EQ(m_field->HandleInput(), E_FAIL);
     EXPECT_EQ(ReportedErrors(),
               (std::vector<ReportedError>{{"CMission::HandleInput", "Mission Screen Input Handling Error"}}));
+    ClearErrors();
+    EXPECT_EQ(m_field->RunScreen(), E_FAIL);
+    EXPECT_EQ(ReportedErrors(),
+              (std::vector<ReportedError>{{"CMission::HandleInput", "Mission Screen Input Handling Error"},
+                                          {"RunMissionScreen", "Mission Input Failed!"}}));
     m_field->Player = m_player;
 }
 
