@@ -866,3 +866,28 @@ TEST_F(FrameTest, PausedFramesDrawTheSamePicture)
     EXPECT_FALSE(first.empty());
     EXPECT_TRUE(Picture() == first);
 }
+
+TEST_F(FrameTest, StarsAndDustStreakWithTheCameraMotion)
+{
+    // The camera moved 4 along x since the last frame: stars streak a quarter of that, dust ten times.
+    m_field->PreviousEye = m_field->Eye - D3DXVECTOR3(4.0f, 0.0f, 0.0f);
+    SetPauseState(1);
+    d3dtest::ClearLog();
+    Render();
+    std::vector<std::pair<UINT, float>> streaks; // (lines, x of the first line's end - its start)
+    for (const d3dtest::Draw& draw : d3dtest::Draws())
+    {
+        if (draw.type != D3DPT_LINELIST || draw.stride != 16 || draw.vertices.size() < 32)
+            continue;
+        float start = 0.0f;
+        float end = 0.0f;
+        std::memcpy(&start, draw.vertices.data(), sizeof start);
+        std::memcpy(&end, draw.vertices.data() + 16, sizeof end);
+        streaks.emplace_back(draw.primitiveCount, end - start);
+    }
+    ASSERT_EQ(streaks.size(), 2u);
+    EXPECT_EQ(streaks[0].first, 500u);
+    EXPECT_FLOAT_EQ(streaks[0].second, 1.0f);
+    EXPECT_EQ(streaks[1].first, 1000u);
+    EXPECT_FLOAT_EQ(streaks[1].second, 40.0f);
+}
