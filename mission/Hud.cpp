@@ -4,6 +4,7 @@
 // the sphere-against-view test that the renderer and the display share.
 #include "mission/HudLayout.h"
 #include "mission/Mission.h"
+#include "mission/MissionRules.h"
 #include "mission/ViewTest.h"
 
 #include "graphics/Camera.h"
@@ -20,10 +21,7 @@
 namespace
 {
 constexpr const char* kHudName = "CMission::DrawHUD";
-constexpr int kMainPanelTexture = 108;
-constexpr int kAtlasTexture = 109;
 constexpr D3DCOLOR kLowHealthPanel = 0x90ff2000;
-constexpr float kLowHealth = 0.25f;
 constexpr D3DCOLOR kRed = 0xffff0000;
 constexpr D3DCOLOR kOrange = 0xffff8000;
 constexpr D3DCOLOR kWhite = 0xffffffff;
@@ -64,16 +62,6 @@ private:
     IDirect3DTexture8* m_atlas;
 };
 
-float HitPointRatio(CEntity* craft)
-{
-    return HudRatio(static_cast<float>(craft->GetHitPoints()), static_cast<float>(craft->GetMaxHitPoints()));
-}
-
-float ShieldRatio(CEntity* craft)
-{
-    return HudRatio(craft->GetShield(), craft->GetMaxShield());
-}
-
 HRESULT PrintText(bool large, const char* text, int x, int y, D3DCOLOR color, const char* failure)
 {
     const HRESULT hr =
@@ -104,7 +92,7 @@ HRESULT CMission::DrawHUD()
     }
 
     // Once the structure has fallen to a quarter the panel stays alarmed for the rest of the mission.
-    if (HitPointRatio(Player) <= kLowHealth)
+    if (mission::IsLowOnHealth(*Player))
         HudPanelColor = kLowHealthPanel;
 
     const int width = D3DState::ScreenWidth;
@@ -119,8 +107,8 @@ HRESULT CMission::DrawHUD()
         return E_FAIL;
     }
     HudSprite->Begin();
-    IDirect3DTexture8* panel = TextureManager.GetTexture(kMainPanelTexture);
-    IDirect3DTexture8* atlas = TextureManager.GetTexture(kAtlasTexture);
+    IDirect3DTexture8* panel = TextureManager.GetTexture(hud::kPanelTexture);
+    IDirect3DTexture8* atlas = TextureManager.GetTexture(hud::kAtlasTexture);
     if (!panel || !atlas)
     {
         ReportError("No HUD Dynamics for Render!", kHudName);
@@ -156,12 +144,12 @@ HRESULT CMission::DrawHUD()
             {
                 if (FAILED(hr =
                                sprites.Atlas(Rect(64, 96, 75, 107), &kUnscaled, c + D3DXVECTOR2(13.0f, 13.0f),
-                                             HudRamp(HitPointRatio(enemy), enemy->AimHighlight),
+                                             HudRamp(mission::HitPointRatio(*enemy), enemy->AimHighlight),
                                              "Draw Target Structure Bar base Failed!")))
                     return hr;
                 if (FAILED(hr = sprites.Atlas(Rect(64, 112, 75, 123), &kUnscaled,
                                               c + D3DXVECTOR2(40.0f, 40.0f),
-                                              HudRamp(ShieldRatio(enemy), enemy->AimHighlight),
+                                              HudRamp(mission::ShieldRatio(*enemy), enemy->AimHighlight),
                                               "Draw Target Structure Bar base Failed!")))
                     return hr;
             }
@@ -194,11 +182,11 @@ HRESULT CMission::DrawHUD()
                                           hud::kYellow, "Draw target Overlay Failed!")))
                 return hr;
             if (FAILED(hr = sprites.Atlas(Rect(64, 96, 75, 107), &kUnscaled, c + D3DXVECTOR2(13.0f, 13.0f),
-                                          HudRamp(HitPointRatio(target), 255),
+                                          HudRamp(mission::HitPointRatio(*target), 255),
                                           "Draw Target Structure Triangle Failed!")))
                 return hr;
             if (FAILED(hr = sprites.Atlas(Rect(64, 112, 75, 123), &kUnscaled, c + D3DXVECTOR2(40.0f, 40.0f),
-                                          HudRamp(ShieldRatio(target), 255),
+                                          HudRamp(mission::ShieldRatio(*target), 255),
                                           "Draw Target Shield Triangle Failed!")))
                 return hr;
         }
@@ -221,11 +209,11 @@ HRESULT CMission::DrawHUD()
         if (FAILED(hr = sprites.Atlas(Rect(80, 96, 112, 128), &kUnscaled, D3DXVECTOR2(x, hud::kIconRowY),
                                       iconColor, "Draw Main Small Objective Icon Failed!")))
             return hr;
-        const D3DCOLOR structure = craft ? HudRamp(HitPointRatio(craft), 255) : hud::kGone;
+        const D3DCOLOR structure = craft ? HudRamp(mission::HitPointRatio(*craft), 255) : hud::kGone;
         if (FAILED(hr = sprites.Atlas(Rect(152, 96, 160, 104), &kUnscaled, D3DXVECTOR2(x + 8.0f, 53.0f),
                                       structure, "Draw Objective Structure Triangle Failed!")))
             return hr;
-        const D3DCOLOR shield = craft ? HudRamp(ShieldRatio(craft), 255) : hud::kGone;
+        const D3DCOLOR shield = craft ? HudRamp(mission::ShieldRatio(*craft), 255) : hud::kGone;
         if (FAILED(hr = sprites.Atlas(Rect(152, 104, 160, 112), &kUnscaled, D3DXVECTOR2(x + 18.0f, 63.0f),
                                       shield, "Draw Objective Shield Triangle Failed!")))
             return hr;

@@ -1,15 +1,9 @@
 #include "mission/HudLayout.h"
 
+#include "mission/MissionRules.h"
 #include "mission/ViewTest.h"
 
 #include <algorithm>
-
-float HudRatio(float value, float maximum)
-{
-    if (!(maximum > 0.0f))
-        return 0.0f;
-    return value / maximum;
-}
 
 D3DCOLOR HudRamp(float fraction, int alpha)
 {
@@ -24,14 +18,14 @@ int StructureSegments(int hitPoints, int maxHitPoints)
 {
     if (hitPoints == 0)
         return 0;
-    const float ratio = HudRatio(static_cast<float>(hitPoints), static_cast<float>(maxHitPoints));
+    const float ratio = mission::Ratio(static_cast<float>(hitPoints), static_cast<float>(maxHitPoints));
     const int segments = static_cast<int>(100.0f * ratio) / 5 + 1;
     return segments == 21 ? 20 : segments;
 }
 
 int ShieldSegments(float shield, float maxShield)
 {
-    return static_cast<int>(100.0f * HudRatio(shield, maxShield)) / 5;
+    return static_cast<int>(100.0f * mission::Ratio(shield, maxShield)) / 5;
 }
 
 int ObjectiveIconX(int k)

@@ -7,6 +7,8 @@
 
 namespace hud
 {
+constexpr int kPanelTexture = 108;     // the main display panel
+constexpr int kAtlasTexture = 109;     // the marks, bars, icons and lights
 constexpr int kOverlayHalf = 32;       // half the 64 x 64 box around a marked craft
 constexpr int kArrowHalf = 16;         // half the height of the objective arrow
 constexpr int kIconRowY = 45;          // the objective icons' row
@@ -14,9 +16,6 @@ constexpr int kTitleBelowTarget = 64;  // the objective title's distance below i
 constexpr D3DCOLOR kGone = 0xff808080; // an objective whose craft is gone
 constexpr D3DCOLOR kYellow = 0xffffff00;
 } // namespace hud
-
-// value / maximum; 0 when there is no maximum to measure against.
-float HudRatio(float value, float maximum);
 
 // A health colour: alpha a, red 255 - t, green t and blue 0 with t = trunc(255 x fraction), each
 // component taken modulo 256. Full is green, empty red.

@@ -27,6 +27,9 @@
 #include "world/Stars.h"
 #include "world/Trail.h"
 
+#include <functional>
+#include <optional>
+
 class CPlayer;
 
 // What an objective asks of the player.
@@ -69,6 +72,11 @@ public:
     // 1 when a sphere at position would overlap an objective's craft or a rock (only rocks of
     // radius 250 or more when bigRocksOnly is set), else 0.
     int CheckForPlacementOverlap(const D3DXVECTOR3& position, float radius, int bigRocksOnly);
+    // Draws places from spot until one is clear for a sphere of that radius (as
+    // CheckForPlacementOverlap judges) and hands it back in place; false after kPlacementAttempts
+    // draws.
+    bool FindClearPlace(float radius, int bigRocksOnly, const std::function<D3DXVECTOR3()>& spot,
+                        D3DXVECTOR3& place);
     void CheckMissionObjectives();
     // Per unpaused frame, after the shots move: moves the current objective off a dead craft and
     // drops every dead objective target. E_FAIL after an exception.
@@ -92,9 +100,9 @@ public:
     void ForgetCraft(CEntity* craft);
 
     // Chase camera of an unpaused frame with a player craft.
-    void MoveChaseCamera();
-    // Adds one homing lock on the weakest visible Jyin craft in range.
-    void SearchHLWLock();
+    void RunChaseCamera();
+    // Adds one homing lock on the weakest visible Jyin craft in range; now is the frame's tick.
+    void SearchHLWLock(DWORD now);
 
     // Contacts between the lists and the explosion lights.
     HRESULT RunCollisionDetection();
@@ -139,7 +147,7 @@ public:
     int FlashLevel = 0;
     int PulseLevel = 0;
     int PulseRising = 1;
-    DWORD EndingTime = 0; // 0: no ending set
+    std::optional<DWORD> EndingTime; // none: no ending set
     float LinedUpGap = 0.0f;
     CEntity* LinedUpTarget = nullptr; // observed
     int JyinTotal = 0;

@@ -3,6 +3,7 @@
 // removes the dead, recycles the field, reads the input, lets the craft decide, moves the camera
 // and judges the mission. A paused frame draws the same picture and moves nothing.
 #include "mission/Mission.h"
+#include "mission/MissionRules.h"
 
 #include "audio/Audio.h"
 #include "audio/AudioSFX.h"
@@ -14,7 +15,6 @@
 #include "graphics/TextureManager.h"
 #include "shell/Game.h"
 #include "shell/GameState.h"
-#include "shell/Ticks.h"
 #include "shell/Trace.h"
 #include "world/Debris.h"
 #include "world/Player.h"
@@ -28,20 +28,16 @@ constexpr const char* kRenderName = "CMission::RenderScreen";
 constexpr const char* kLineName = "CMission::Render";
 constexpr const char* kRunName = "RunMissionScreen";
 
-constexpr float kShrinkStart = 5000.0f; // half the field radius
-constexpr float kSmallRock = 100.0f;
 constexpr float kDetailFactor = 25.0f;
 constexpr float kLinedUpRange = 2000.0f;
 constexpr float kLinedUpWidening = 0.15f;
-constexpr float kEngineDroneRange = 500.0f;
-constexpr float kLowHealth = 0.25f;
+constexpr float kEngineDroneRange = kLinedUpRange * 0.25f;
 constexpr int kPulseTop = 25;
 constexpr float kFlashReach = 40.0f;
 constexpr float kStarStreak = 0.25f;
 constexpr float kDustStreak = 10.0f;
-constexpr int kEngineDrone = 0;
-constexpr int kAlarmDrone = 1;
 constexpr int kFirstObjectLight = 1;
+constexpr D3DCOLORVALUE kEngineLightColor{0.5f, 0.5f, 0.5f, 1.0f};
 
 // A guarded step: a failure is reported under the name and its code handed back.
 HRESULT Checked(HRESULT hr, const char* message, const char* name = kRenderName)
@@ -74,16 +70,12 @@ void DisableObjectLights()
         D3DState::Device->LightEnable(kFirstObjectLight + i, FALSE);
 }
 
-float HorizontalDistance(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
+// Small rocks beyond half the field radius are drawn smaller, more so the farther they are.
+float ShrinkScale(const CMission& mission, float distance, float radius)
 {
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z));
-}
-
-// Small rocks far out are drawn smaller, more so the farther they are.
-float ShrinkScale(float distance, float radius)
-{
-    if (distance > kShrinkStart && radius < kSmallRock)
-        return 1.0f - (distance - kShrinkStart) / kShrinkStart;
+    const float shrinkStart = mission.FieldRadius / 2.0f;
+    if (distance > shrinkStart && radius < mission::kSmallRockRadius)
+        return 1.0f - (distance - shrinkStart) / shrinkStart;
     return 1.0f;
 }
 
@@ -96,12 +88,196 @@ float Detail(float radius, float distance, float scale)
     return kDetailFactor * radius / distance * scale;
 }
 
-float HealthRatio(CObject& object)
+// The engine drone follows the player craft and the alarm sounds while it is low on health.
+void RunDrones(const CMission& mission)
 {
-    const int maximum = object.GetMaxHitPoints();
-    if (maximum <= 0)
-        return 0.0f;
-    return static_cast<float>(object.GetHitPoints()) / static_cast<float>(maximum);
+    if (mission.Player)
+    {
+        AudioSFX.SetDroneDistance(mission::kEngineDrone, mission.Eye, mission.Player->Position,
+                                  kEngineDroneRange);
+        if (mission::IsLowOnHealth(*mission.Player))
+            AudioSFX.SetDroneMode(mission::kAlarmDrone, kDroneFull);
+    }
+    else
+    {
+        AudioSFX.SetDroneMode(mission::kEngineDrone, kDroneLowest);
+        AudioSFX.SetDroneMode(mission::kAlarmDrone, kDroneLowest);
+    }
+}
+
+// Sky and stars, behind everything.
+HRESULT DrawSkyAndStars(CMission& mission)
+{
+    HRESULT hr = S_OK;
+    SetWorldIdentity();
+    if (FAILED(hr = Checked(TurnOffLighting(), "Turn Off Lighting Failed!")) ||
+        FAILED(hr = Checked(SetNoAlphaBlending(), "Set Alpha Blending Mode Failed!")))
+        return hr;
+    mission.SkyGlobe.Render();
+    if (FAILED(hr = Checked(SetReinforcedAlphaBlending(), "Set Alpha Blending Mode Failed!")))
+        return hr;
+    mission.Stars.Render((mission.Eye - mission.PreviousEye) * kStarStreak);
+    return S_OK;
+}
+
+// The lit, fogged, depth-written pass of the bodies.
+HRESULT BeginWorldPass()
+{
+    HRESULT hr = S_OK;
+    if (FAILED(hr = Checked(TurnOnLighting(), "Turn On Lighting Failed!")) ||
+        FAILED(hr = Checked(TurnOnSpecular(), "Turn On Specular Failed!")) ||
+        FAILED(hr = Checked(TurnOnFog(), "Turn On Fog Failed!")) ||
+        FAILED(hr = Checked(SetNoAlphaBlending(), "Set Alpha Blending Mode Failed!")) ||
+        FAILED(hr = Checked(TurnOnZBufferWrites(), "Turn On ZBuffer Writes Failed!")))
+        return hr;
+    return S_OK;
+}
+
+// Background rocks are drawn only; they never move.
+void DrawBackgroundRocks(CMission& mission)
+{
+    for (int i = 0; CBackDebris* rock = mission.BackRockList.GetAt(i); ++i)
+    {
+        const float radius = rock->GetRadius();
+        if (!mission.IsInView(rock->Position, radius))
+            continue;
+        const float distance = mission::HorizontalDistance(rock->Position, mission.Eye);
+        rock->Scale = ShrinkScale(mission, distance, radius);
+        rock->Render(Detail(rock->GetRadius(), distance, rock->Scale));
+    }
+}
+
+void DrawAndRunRocks(CMission& mission, bool paused)
+{
+    for (int i = 0; CObject* rock = mission.RockList.GetAt(i); ++i)
+    {
+        if (mission.IsInView(rock->Position, rock->BaseRadius))
+        {
+            rock->Visible = 1;
+            EnableObjectLights(*rock);
+            const float distance = mission::HorizontalDistance(rock->Position, mission.Eye);
+            rock->DistanceScale = ShrinkScale(mission, distance, rock->Radius);
+            rock->Render(Detail(rock->Radius, distance, rock->DistanceScale));
+            DisableObjectLights();
+        }
+        else
+            rock->Visible = 0;
+        if (!paused)
+            rock->Update();
+    }
+}
+
+// One list of craft: each craft in view is drawn with its lights, beforeDrawing(craft) running
+// first; then every craft keeps its state of the frame and, unpaused, moves and fires.
+template <typename BeforeDrawing>
+void DrawAndRunCraft(CMission& mission, CPointerList<CEntity>& crafts, bool paused,
+                     BeforeDrawing beforeDrawing)
+{
+    for (int i = 0; CEntity* craft = crafts.GetAt(i); ++i)
+    {
+        if (mission.IsInView(craft->Position, craft->BaseRadius))
+        {
+            craft->Visible = 1;
+            craft->CentreInView = mission.IsInView(craft->Position, 0.0f);
+            beforeDrawing(*craft);
+            EnableObjectLights(*craft);
+            const D3DXVECTOR3 offset = craft->Position - mission.Eye;
+            craft->Render(Detail(craft->BaseRadius, D3DXVec3Length(&offset), craft->DistanceScale));
+            DisableObjectLights();
+        }
+        else
+            craft->Visible = craft->CentreInView = 0;
+        craft->SavePreviousState();
+        if (!paused)
+        {
+            craft->Update();
+            craft->FireShots(mission.ShotList, mission.PodList);
+        }
+    }
+}
+
+// An allied fighter's engine lights its own tail. The light is offered only on frames that move
+// the world: the craft's update empties its light slots, and paused frames run no update.
+void OfferEngineLight(CEntity& craft)
+{
+    if (craft.Side == kSideAlliance && !craft.IsKindOf(kKindDockingPoint))
+        craft.AddLight(craft.Position - craft.Forward * (craft.Radius + 1.0f), craft.Radius + 1.0f,
+                       kEngineLightColor);
+}
+
+// The player's line-of-aim search over the enemies of one frame: it marks each enemy aimed at,
+// keeps the enemy nearest the line within range as the player's target and the nearest lined-up
+// one as the end of the forward line.
+class LineOfAimSearch
+{
+public:
+    explicit LineOfAimSearch(CMission& mission) : m_mission(mission)
+    {
+        mission.LinedUpGap = kLinedUpRange;
+        mission.LinedUpTarget = nullptr;
+    }
+    void Test(CEntity& enemy);
+    CEntity* Best() const { return m_best; }
+
+private:
+    CMission& m_mission;
+    CEntity* m_best = nullptr;
+    float m_bestSquare = kLinedUpRange * kLinedUpRange;
+};
+
+void LineOfAimSearch::Test(CEntity& enemy)
+{
+    const CPlayer* player = m_mission.Player;
+    const D3DXVECTOR3 v = enemy.Position - player->Position;
+    const float d = D3DXVec3Length(&v);
+    const float a = D3DXVec3Dot(&v, &player->Forward);
+    if (a < 0.0f)
+        return; // behind the player
+    // Square of the enemy's distance from the player's line of aim.
+    const float s = d * d - a * a;
+    if (s < m_bestSquare && d < kLinedUpRange)
+    {
+        m_best = &enemy;
+        m_bestSquare = s;
+    }
+    float tolerance = enemy.Radius;
+    if (d > kLinedUpRange)
+        tolerance += (d - kLinedUpRange) * kLinedUpWidening;
+    if (s > tolerance * tolerance)
+        return;
+    enemy.AimHighlight = 255;
+    if (d < kLinedUpRange)
+    {
+        enemy.AimInRange = 1;
+        const float gap = d - (player->Radius + enemy.Radius);
+        if (gap < m_mission.LinedUpGap)
+        {
+            m_mission.LinedUpTarget = &enemy;
+            m_mission.LinedUpGap = gap;
+        }
+    }
+    else
+        enemy.AimInRange = 0;
+}
+
+// Overlays: unlit, unfogged, blended, not written to the depth buffer.
+HRESULT BeginOverlayPass()
+{
+    D3DMATERIAL8 material{};
+    material.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+    material.Ambient = {0.0f, 0.0f, 0.0f, 0.0f};
+    material.Specular = {0.0f, 0.0f, 0.0f, 1.0f};
+    material.Emissive = {0.0f, 0.0f, 0.0f, 1.0f};
+    material.Power = 0.0f;
+    D3DState::Device->SetMaterial(&material);
+    HRESULT hr = S_OK;
+    if (FAILED(hr = Checked(TurnOffFog(), "Turn Off Fog Failed!")) ||
+        FAILED(hr = Checked(TurnOffLighting(), "Turn Off Lighting Failed!")) ||
+        FAILED(hr = Checked(TurnOffSpecular(), "Turn Off Specular Failed!")) ||
+        FAILED(hr = Checked(SetReinforcedAlphaBlending(), "Set Alpha Blending Mode Failed!")) ||
+        FAILED(hr = Checked(TurnOffZBufferWrites(), "Turn Off ZBuffer Writes Failed!")))
+        return hr;
+    return S_OK;
 }
 
 struct ForwardLineVertex
@@ -109,45 +285,6 @@ struct ForwardLineVertex
     D3DXVECTOR3 Position;
     D3DCOLOR Color;
 };
-
-// The lined-up test of one enemy against the player's line of aim: it marks the enemy aimed at,
-// keeps the enemy nearest the line as the player's target candidate and the nearest lined-up one
-// as the end of the forward line.
-void TestLinedUp(CMission& mission, CEntity* enemy, CEntity*& best, float& bestSquare)
-{
-    CPlayer* player = mission.Player;
-    float& linedUpGap = mission.LinedUpGap;
-    const D3DXVECTOR3 v = enemy->Position - player->Position;
-    const float d = D3DXVec3Length(&v);
-    const float a = D3DXVec3Dot(&v, &player->Forward);
-    if (a < 0.0f)
-        return; // behind the player
-    // Square of the enemy's distance from the player's line of aim.
-    const float s = d * d - a * a;
-    if (s < bestSquare && d < kLinedUpRange)
-    {
-        best = enemy;
-        bestSquare = s;
-    }
-    float tolerance = enemy->Radius;
-    if (d > kLinedUpRange)
-        tolerance += (d - kLinedUpRange) * kLinedUpWidening;
-    if (s > tolerance * tolerance)
-        return;
-    enemy->AimHighlight = 255;
-    if (d < kLinedUpRange)
-    {
-        enemy->AimInRange = 1;
-        const float gap = d - (player->Radius + enemy->Radius);
-        if (gap < linedUpGap)
-        {
-            mission.LinedUpTarget = enemy;
-            linedUpGap = gap;
-        }
-    }
-    else
-        enemy->AimInRange = 0;
-}
 
 // The red line from the player's nose to the lined-up enemy.
 HRESULT DrawForwardLine(const CMission& mission)
@@ -172,6 +309,105 @@ HRESULT DrawForwardLine(const CMission& mission)
     return S_OK;
 }
 
+// Drawn and, unpaused, moved on in list order, each when in view by the radius given.
+template <typename T, typename Radius, typename Drawn>
+void DrawAndRunEach(CMission& mission, CPointerList<T>& list, bool paused, Radius radius, Drawn drawn)
+{
+    for (int i = 0; T* item = list.GetAt(i); ++i)
+    {
+        if (mission.IsInView(item->Position, radius(*item)))
+            drawn(*item);
+        if (!paused)
+            item->Update();
+    }
+}
+
+// Pods, craft effects, explosions (a near one flashes the screen), shock waves, impacts and junk.
+void DrawAndRunEffects(CMission& mission, bool paused)
+{
+    for (int i = 0; CPod* pod = mission.PodList.GetAt(i); ++i)
+    {
+        if (mission.IsInView(pod->Position, 0.0f))
+            pod->Render();
+        if (!paused)
+            pod->Update(mission.ShotList, mission.EnemyList, mission.AllianceList);
+    }
+
+    for (int i = 0; CEntity* craft = mission.AllianceList.GetAt(i); ++i)
+        craft->RenderEffects();
+    for (int i = 0; CEntity* craft = mission.EnemyList.GetAt(i); ++i)
+        craft->RenderEffects();
+
+    DrawAndRunEach(
+        mission, mission.ExplosionList, paused, [](const CExplosion& e) { return e.Size; },
+        [&mission](CExplosion& explosion)
+        {
+            explosion.Render();
+            // A near explosion flashes the screen, less the farther it is in its own sizes.
+            const D3DXVECTOR3 offset = explosion.Position - mission.Eye;
+            const float reach = (kFlashReach - D3DXVec3Length(&offset) / explosion.Size) / kFlashReach;
+            if (reach > 0.0f)
+                mission.FlashLevel += static_cast<int>(static_cast<float>(explosion.Alpha) / 8.0f * reach);
+        });
+    DrawAndRunEach(
+        mission, mission.ShockWaveList, paused, [](CShockWave& w) { return w.GetOuterRadius(); },
+        [](CShockWave& wave) { wave.Render(); });
+    DrawAndRunEach(
+        mission, mission.ImpactList, paused, [](const CImpact& impact) { return impact.Size; },
+        [](CImpact& impact) { impact.Render(); });
+    mission.JunkList.Render();
+    if (!paused)
+        mission.JunkList.Update();
+}
+
+// Dust and fog, then every billboard of the frame in one batch, then every trail segment.
+HRESULT DrawParticlesAndBatches(CMission& mission)
+{
+    SetWorldIdentity();
+    mission.Dust.RecycleParticles(mission.Eye);
+    mission.Dust.Render((mission.Eye - mission.PreviousEye) * kDustStreak);
+    mission.Fog.RecycleStructures();
+    mission.Fog.Render();
+
+    HRESULT hr = S_OK;
+    SetWorldIdentity();
+    if (FAILED(hr = Checked(Billboard.Render(), "Render Billboards Failed!")))
+        return hr;
+    SetWorldIdentity();
+    if (FAILED(hr = Checked(TurnOffBackFaceCulling(), "Turn Off Back Face Culling Failed!", kLineName)) ||
+        FAILED(hr = Checked(mission.TrailList.Render(), "Render Trails Failed!", kLineName)) ||
+        FAILED(hr = Checked(TurnOnBackFaceCulling(), "Turn On Back Face Culling Failed!", kLineName)))
+        return hr;
+    return S_OK;
+}
+
+// The shots move, the objectives let go of dead craft, the collision pass runs and the shots lay
+// their new trail segments.
+HRESULT RunShotsAndContacts(CMission& mission)
+{
+    mission.TrailList.FadeAll();
+    for (int i = 0; CShot* shot = mission.ShotList.GetAt(i); ++i)
+        shot->Update();
+    HRESULT hr = S_OK;
+    if (FAILED(hr = mission.UpdateObjectives()) ||
+        FAILED(hr = Checked(mission.RunCollisionDetection(), "Collision Detection Failed!",
+                            "RenderAndRunScreen")))
+        return hr;
+    for (int i = 0; CShot* shot = mission.ShotList.GetAt(i); ++i)
+        shot->CreateNewTrailSegment(mission.TrailList);
+    return S_OK;
+}
+
+HRESULT DrawHudUnfiltered(CMission& mission)
+{
+    HRESULT hr = S_OK;
+    if (FAILED(hr = Checked(TurnOffTextureFiltering(), "Turn Off Texture Filtering Failed!")) ||
+        FAILED(hr = Checked(mission.DrawHUD(), "Draw HUD Failed!")) ||
+        FAILED(hr = Checked(TurnOnTextureFiltering(), "Turn On Texture Filtering Failed!")))
+        return hr;
+    return S_OK;
+}
+
 // The red pulse of a player craft at a quarter of its structure or less.
 void RunLowHealthPulse(CMission& mission)
 {
@@ -183,7 +419,7 @@ void RunLowHealthPulse(CMission& mission)
         pulse = 0;
         return;
     }
-    if (HealthRatio(*player) > kLowHealth)
+    if (!mission::IsLowOnHealth(*player))
         return;
     if (rising)
     {
@@ -218,7 +454,7 @@ HRESULT CMission::RunScreen()
     HRESULT hr = S_OK;
     if (!GetPauseState())
     {
-        if (GameState::TimeCounter > 0 && EndingTime == 0)
+        if (GameState::TimeCounter > 0 && !EndingTime)
             --GameState::TimeCounter;
         if (StartMessageFrames > 0)
             --StartMessageFrames;
@@ -237,8 +473,7 @@ HRESULT CMission::RunScreen()
         if (!paused)
         {
             // While a success is pending the Jyin hold still.
-            const bool successPending =
-                EndingTime != 0 && !GameState::EyeCatch && GameState::MissionState == 0;
+            const bool successPending = EndingTime && !GameState::EyeCatch && GameState::MissionState == 0;
             if (!successPending)
                 for (int i = 0; CEntity* enemy = EnemyList.GetAt(i); ++i)
                     if (enemy->LifeState == kAlive && enemy->WarpState == kWarpNone)
@@ -249,11 +484,11 @@ HRESULT CMission::RunScreen()
 
             PreviousEye = Eye;
             if (Player)
-                MoveChaseCamera();
+                RunChaseCamera();
         }
         SetupViewMatrix(Eye, LookAt, Up);
         CheckMissionObjectives();
-        if (!paused && EndingTime != 0 && TickIsPast(GetTickCount(), EndingTime))
+        if (!paused)
             RunEnding();
     }
     catch (...)
@@ -273,226 +508,49 @@ HRESULT CMission::RenderAndRunScreen()
         const bool paused = GetPauseState() != 0;
         HRESULT hr = S_OK;
         FlashLevel = 0;
+        RunDrones(*this);
+        if (FAILED(hr = Checked(Audio.LoopAudioBGM(), "Loop Mission BGM Failed!", kRunName)) ||
+            FAILED(hr = Checked(ClearBackBuffer(FogColor), "Clear Back Buffer Failed!")) ||
+            FAILED(hr = DrawSkyAndStars(*this)) || FAILED(hr = BeginWorldPass()))
+            return hr;
 
+        DrawBackgroundRocks(*this);
+        DrawAndRunRocks(*this, paused);
+        DrawAndRunCraft(*this, AllianceList, paused,
+                        [paused](CEntity& craft)
+                        {
+                            if (!paused)
+                                OfferEngineLight(craft);
+                        });
+        LineOfAimSearch lineOfAim(*this);
+        DrawAndRunCraft(*this, EnemyList, paused,
+                        [this, &lineOfAim](CEntity& enemy)
+                        {
+                            if (Player && enemy.LifeState == kAlive)
+                                lineOfAim.Test(enemy);
+                        });
         if (Player)
-        {
-            AudioSFX.SetDroneDistance(kEngineDrone, Eye, Player->Position, kEngineDroneRange);
-            if (HealthRatio(*Player) <= kLowHealth)
-                AudioSFX.SetDroneMode(kAlarmDrone, kDroneFull);
-        }
-        else
-        {
-            AudioSFX.SetDroneMode(kEngineDrone, kDroneLowest);
-            AudioSFX.SetDroneMode(kAlarmDrone, kDroneLowest);
-        }
-        if (FAILED(hr = Checked(Audio.LoopAudioBGM(), "Loop Mission BGM Failed!", kRunName)))
+            Player->Target = lineOfAim.Best();
+
+        if (FAILED(hr = BeginOverlayPass()))
             return hr;
-        if (FAILED(hr = Checked(ClearBackBuffer(FogColor), "Clear Back Buffer Failed!")))
-            return hr;
-
-        // Sky and stars, behind everything.
-        SetWorldIdentity();
-        if (FAILED(hr = Checked(TurnOffLighting(), "Turn Off Lighting Failed!")) ||
-            FAILED(hr = Checked(SetNoAlphaBlending(), "Set Alpha Blending Mode Failed!")))
-            return hr;
-        SkyGlobe.Render();
-        if (FAILED(hr = Checked(SetReinforcedAlphaBlending(), "Set Alpha Blending Mode Failed!")))
-            return hr;
-        const D3DXVECTOR3 cameraMotion = Eye - PreviousEye;
-        Stars.Render(cameraMotion * kStarStreak);
-
-        // The lit, fogged world.
-        if (FAILED(hr = Checked(TurnOnLighting(), "Turn On Lighting Failed!")) ||
-            FAILED(hr = Checked(TurnOnSpecular(), "Turn On Specular Failed!")) ||
-            FAILED(hr = Checked(TurnOnFog(), "Turn On Fog Failed!")) ||
-            FAILED(hr = Checked(SetNoAlphaBlending(), "Set Alpha Blending Mode Failed!")) ||
-            FAILED(hr = Checked(TurnOnZBufferWrites(), "Turn On ZBuffer Writes Failed!")))
-            return hr;
-
-        for (int i = 0; CBackDebris* rock = BackRockList.GetAt(i); ++i)
-        {
-            const float radius = rock->GetRadius();
-            if (!IsInView(rock->Position, radius))
-                continue;
-            const float distance = HorizontalDistance(rock->Position, Eye);
-            rock->Scale = ShrinkScale(distance, radius);
-            rock->Render(Detail(rock->GetRadius(), distance, rock->Scale));
-        }
-
-        for (int i = 0; CObject* rock = RockList.GetAt(i); ++i)
-        {
-            if (IsInView(rock->Position, rock->BaseRadius))
-            {
-                rock->Visible = 1;
-                EnableObjectLights(*rock);
-                const float distance = HorizontalDistance(rock->Position, Eye);
-                rock->DistanceScale = ShrinkScale(distance, rock->Radius);
-                rock->Render(Detail(rock->Radius, distance, rock->DistanceScale));
-                DisableObjectLights();
-            }
-            else
-                rock->Visible = 0;
-            if (!paused)
-                rock->Update();
-        }
-
-        const D3DCOLORVALUE engineLight{0.5f, 0.5f, 0.5f, 1.0f};
-        for (int i = 0; CEntity* craft = AllianceList.GetAt(i); ++i)
-        {
-            if (IsInView(craft->Position, craft->BaseRadius))
-            {
-                craft->Visible = 1;
-                craft->CentreInView = IsInView(craft->Position, 0.0f);
-                if (craft->Side == kSideAlliance && !craft->IsKindOf(kKindDockingPoint))
-                    craft->AddLight(craft->Position - craft->Forward * (craft->Radius + 1.0f),
-                                    craft->Radius + 1.0f, engineLight);
-                EnableObjectLights(*craft);
-                const D3DXVECTOR3 offset = craft->Position - Eye;
-                craft->Render(Detail(craft->BaseRadius, D3DXVec3Length(&offset), craft->DistanceScale));
-                DisableObjectLights();
-            }
-            else
-                craft->Visible = craft->CentreInView = 0;
-            craft->SavePreviousState();
-            if (!paused)
-            {
-                craft->Update();
-                craft->FireShots(ShotList, PodList);
-            }
-        }
-
-        LinedUpGap = kLinedUpRange;
-        LinedUpTarget = nullptr;
-        CEntity* best = nullptr;
-        float bestSquare = kLinedUpRange * kLinedUpRange;
-        for (int i = 0; CEntity* enemy = EnemyList.GetAt(i); ++i)
-        {
-            if (IsInView(enemy->Position, enemy->BaseRadius))
-            {
-                enemy->Visible = 1;
-                enemy->CentreInView = IsInView(enemy->Position, 0.0f);
-                if (Player && enemy->LifeState == kAlive)
-                    TestLinedUp(*this, enemy, best, bestSquare);
-                EnableObjectLights(*enemy);
-                const D3DXVECTOR3 offset = enemy->Position - Eye;
-                enemy->Render(Detail(enemy->BaseRadius, D3DXVec3Length(&offset), enemy->DistanceScale));
-                DisableObjectLights();
-            }
-            else
-                enemy->Visible = enemy->CentreInView = 0;
-            enemy->SavePreviousState();
-            if (!paused)
-            {
-                enemy->Update();
-                enemy->FireShots(ShotList, PodList);
-            }
-        }
-        if (Player)
-            Player->Target = best;
-
-        // Overlays: unlit, unfogged, blended, not written to the depth buffer.
-        D3DMATERIAL8 material{};
-        material.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
-        material.Ambient = {0.0f, 0.0f, 0.0f, 0.0f};
-        material.Specular = {0.0f, 0.0f, 0.0f, 1.0f};
-        material.Emissive = {0.0f, 0.0f, 0.0f, 1.0f};
-        material.Power = 0.0f;
-        D3DState::Device->SetMaterial(&material);
-        if (FAILED(hr = Checked(TurnOffFog(), "Turn Off Fog Failed!")) ||
-            FAILED(hr = Checked(TurnOffLighting(), "Turn Off Lighting Failed!")) ||
-            FAILED(hr = Checked(TurnOffSpecular(), "Turn Off Specular Failed!")) ||
-            FAILED(hr = Checked(SetReinforcedAlphaBlending(), "Set Alpha Blending Mode Failed!")) ||
-            FAILED(hr = Checked(TurnOffZBufferWrites(), "Turn Off ZBuffer Writes Failed!")))
-            return hr;
-
         if (Player && Player->LifeState == kAlive && LinedUpGap > 0.0f && LinedUpGap < kLinedUpRange &&
             FAILED(hr = DrawForwardLine(*this)))
             return hr;
-
-        for (int i = 0; CPod* pod = PodList.GetAt(i); ++i)
-        {
-            if (IsInView(pod->Position, 0.0f))
-                pod->Render();
-            if (!paused)
-                pod->Update(ShotList, EnemyList, AllianceList);
-        }
-
-        for (int i = 0; CEntity* craft = AllianceList.GetAt(i); ++i)
-            craft->RenderEffects();
-        for (int i = 0; CEntity* craft = EnemyList.GetAt(i); ++i)
-            craft->RenderEffects();
-
-        for (int i = 0; CExplosion* explosion = ExplosionList.GetAt(i); ++i)
-        {
-            if (IsInView(explosion->Position, explosion->Size))
-            {
-                explosion->Render();
-                // A near explosion flashes the screen, less the farther it is in its own sizes.
-                const D3DXVECTOR3 offset = explosion->Position - Eye;
-                const float reach = (kFlashReach - D3DXVec3Length(&offset) / explosion->Size) / kFlashReach;
-                if (reach > 0.0f)
-                    FlashLevel += static_cast<int>(static_cast<float>(explosion->Alpha) / 8.0f * reach);
-            }
-            if (!paused)
-                explosion->Update();
-        }
-        for (int i = 0; CShockWave* wave = ShockWaveList.GetAt(i); ++i)
-        {
-            if (IsInView(wave->Position, wave->GetOuterRadius()))
-                wave->Render();
-            if (!paused)
-                wave->Update();
-        }
-        for (int i = 0; CImpact* impact = ImpactList.GetAt(i); ++i)
-        {
-            if (IsInView(impact->Position, impact->Size))
-                impact->Render();
-            if (!paused)
-                impact->Update();
-        }
-        JunkList.Render();
-        if (!paused)
-            JunkList.Update();
-
-        SetWorldIdentity();
-        Dust.RecycleParticles(Eye);
-        Dust.Render(cameraMotion * kDustStreak);
-        Fog.RecycleStructures();
-        Fog.Render();
-
-        // Every billboard of the frame in one batch, then every trail segment.
-        SetWorldIdentity();
-        if (FAILED(hr = Checked(Billboard.Render(), "Render Billboards Failed!")))
-            return hr;
-        SetWorldIdentity();
-        if (FAILED(hr = Checked(TurnOffBackFaceCulling(), "Turn Off Back Face Culling Failed!", kLineName)) ||
-            FAILED(hr = Checked(TrailList.Render(), "Render Trails Failed!", kLineName)) ||
-            FAILED(hr = Checked(TurnOnBackFaceCulling(), "Turn On Back Face Culling Failed!", kLineName)))
+        DrawAndRunEffects(*this, paused);
+        if (FAILED(hr = DrawParticlesAndBatches(*this)))
             return hr;
 
-        if (!paused)
-        {
-            TrailList.FadeAll();
-            for (int i = 0; CShot* shot = ShotList.GetAt(i); ++i)
-                shot->Update();
-            UpdateObjectives();
-            if (FAILED(hr = Checked(RunCollisionDetection(), "Collision Detection Failed!",
-                                    "RenderAndRunScreen")))
-                return hr;
-            for (int i = 0; CShot* shot = ShotList.GetAt(i); ++i)
-                shot->CreateNewTrailSegment(TrailList);
-        }
-
-        if (FAILED(hr = Checked(TurnOffTextureFiltering(), "Turn Off Texture Filtering Failed!")) ||
-            FAILED(hr = Checked(DrawHUD(), "Draw HUD Failed!")) ||
-            FAILED(hr = Checked(TurnOnTextureFiltering(), "Turn On Texture Filtering Failed!")))
+        if (!paused && FAILED(hr = RunShotsAndContacts(*this)))
+            return hr;
+        if (FAILED(hr = DrawHudUnfiltered(*this)))
             return hr;
 
         RunLowHealthPulse(*this);
         ShowScreenColor(*this);
 
-        if (!GameState::EyeCatch)
-            DrawMissionMessages();
+        if (!GameState::EyeCatch && FAILED(hr = DrawMissionMessages()))
+            return hr;
         if (FAILED(hr = Checked(SetNoAlphaBlending(), "Set Alpha Blending Mode Failed!")))
             return hr;
         TraceMessage("Leaving CMission::RenderAndRunScreen!", "CMission::RenderAndRunScreen", 0);

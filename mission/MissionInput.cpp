@@ -62,7 +62,7 @@ HRESULT CMission::HandleInput()
         {
             PlayerInputState& input = PlayerInput;
 
-            if (IsActionActive(ACTION_OBJ) && TickIsPast(now, input.ObjectiveRepeatTime))
+            if (IsActionActive(ACTION_OBJ) && input.ObjectiveRepeat.IsOver(now))
             {
                 for (int step = 0; step < kObjectiveSlots; ++step)
                 {
@@ -70,7 +70,7 @@ HRESULT CMission::HandleInput()
                     if (Objectives[CurrentObjective])
                         break;
                 }
-                input.ObjectiveRepeatTime = now + playerinput::kObjectiveRepeat;
+                input.ObjectiveRepeat.Start(now);
             }
 
             if (IsActionActive(ACTION_SPECIAL))
@@ -126,9 +126,8 @@ HRESULT CMission::HandleInput()
                 if (Player->HLW.ReloadCounter == 0)
                 {
                     HlwArmed = 1;
-                    if (TickIsPast(now, input.LockRepeatTime) &&
-                        Player->GetLockCount() < Player->HLW.Barrels / 2)
-                        SearchHLWLock();
+                    if (input.LockRepeat.IsOver(now) && Player->GetLockCount() < Player->HLW.Barrels / 2)
+                        SearchHLWLock(now);
                 }
             }
             else if (HlwArmed)
@@ -149,7 +148,7 @@ HRESULT CMission::HandleInput()
     }
 }
 
-void CMission::SearchHLWLock()
+void CMission::SearchHLWLock(DWORD now)
 {
     if (!Player)
         return;
@@ -173,10 +172,10 @@ void CMission::SearchHLWLock()
         return;
     Player->AddLockTarget(chosen);
     AudioSFX.PlayVoiceSFX(kLockSound);
-    PlayerInput.LockRepeatTime = GetTickCount() + playerinput::kLockRepeat;
+    PlayerInput.LockRepeat.Start(now);
 }
 
-void CMission::MoveChaseCamera()
+void CMission::RunChaseCamera()
 {
     if (!Player)
         return;

@@ -1,5 +1,7 @@
 // The mission's construction, its device resources and its tear-down.
+#include "mission/HudLayout.h"
 #include "mission/Mission.h"
+#include "mission/MissionRules.h"
 
 #include "audio/Audio.h"
 #include "audio/AudioSFX.h"
@@ -19,12 +21,8 @@
 
 namespace
 {
-constexpr int kMainHudTexture = 108;
-constexpr int kHudPiecesTexture = 109;
 constexpr DWORD kAttractDemoLength = 45000;
 constexpr int kHlwBarrels = 4;
-constexpr int kMissionEngineDrone = 0;
-constexpr int kMissionAlarmDrone = 1;
 
 DWORD FloatBits(float value)
 {
@@ -86,8 +84,9 @@ const LoadStep kLoadSteps[] = {
          return HRESULT(S_OK);
      },
      nullptr},
-    {[](CMission&) { return TextureManager.LoadTexture(kMainHudTexture); }, "Load Main HUD Texture Failed!"},
-    {[](CMission&) { return TextureManager.LoadTexture(kHudPiecesTexture); },
+    {[](CMission&) { return TextureManager.LoadTexture(hud::kPanelTexture); },
+     "Load Main HUD Texture Failed!"},
+    {[](CMission&) { return TextureManager.LoadTexture(hud::kAtlasTexture); },
      "Load HUD Pieces Texture Failed!"},
     {[](CMission& m)
      {
@@ -181,8 +180,8 @@ HRESULT CMission::LoadScreen()
             ReportError("Mission Controller Setup Failed!", kName);
             return hr;
         }
-        AudioSFX.EnableDrone(kMissionEngineDrone);
-        AudioSFX.EnableDrone(kMissionAlarmDrone);
+        AudioSFX.EnableDrone(mission::kEngineDrone);
+        AudioSFX.EnableDrone(mission::kAlarmDrone);
         AudioSFX.StartDrones();
         if (HRESULT hr = Audio.SetupAudioBGM(kMissionTrack); FAILED(hr))
         {
@@ -273,8 +272,8 @@ HRESULT CMission::UnloadDynamics()
     {
         TraceMessage("Entering CMission::UnloadDynamics!", kName, 1);
         SkyGlobe.UnloadDynamics();
-        TextureManager.UnloadTexture(kMainHudTexture);
-        TextureManager.UnloadTexture(kHudPiecesTexture);
+        TextureManager.UnloadTexture(hud::kPanelTexture);
+        TextureManager.UnloadTexture(hud::kAtlasTexture);
         if (HudSprite)
         {
             HudSprite->Release();

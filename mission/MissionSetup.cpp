@@ -83,17 +83,18 @@ void AddFighter(CMission& mission)
     CMSFighter* fighter = new (std::nothrow) CMSFighter;
     if (!fighter)
         return;
-    for (int attempt = 0; attempt < kPlacementAttempts; ++attempt)
+    auto spot = [&mission]
     {
         const float x = 500.0f - 1000.0f * RandomFraction();
         const float z = 500.0f - 1000.0f * RandomFraction();
-        const D3DXVECTOR3 position = mission.DockingCentre + D3DXVECTOR3(x, 0.0f, z);
-        if (mission.CheckForPlacementOverlap(position, fighter->Radius, 1))
-            continue;
+        return mission.DockingCentre + D3DXVECTOR3(x, 0.0f, z);
+    };
+    D3DXVECTOR3 position;
+    if (mission.FindClearPlace(fighter->Radius, 1, spot, position))
+    {
         fighter->SetPosition(position);
         if (mission.AllianceList.Add(fighter))
             return;
-        break;
     }
     delete fighter;
 }
@@ -201,6 +202,18 @@ int CMission::CheckForPlacementOverlap(const D3DXVECTOR3& position, float radius
     return 0;
 }
 
+bool CMission::FindClearPlace(float radius, int bigRocksOnly, const std::function<D3DXVECTOR3()>& spot,
+                              D3DXVECTOR3& place)
+{
+    for (int attempt = 0; attempt < kPlacementAttempts; ++attempt)
+    {
+        place = spot();
+        if (!CheckForPlacementOverlap(place, radius, bigRocksOnly))
+            return true;
+    }
+    return false;
+}
+
 void CMission::CheckMissionObjectives()
 {
     static const char* const kName = "CMission::CheckMissionObjectives";
@@ -214,13 +227,13 @@ void CMission::CheckMissionObjectives()
         TraceMessage("Player Dead - Leaving CheckMissionObjectives!", kName, 0);
         return;
     }
-    if (!GameState::EyeCatch && EndingTime != 0)
+    if (!GameState::EyeCatch && EndingTime)
     {
         TraceMessage("Ending Already Set - Leaving CheckMissionObjectives!", kName, 0);
         return;
     }
     // The demo's fixed end is counted as close when five seconds or less remain.
-    if (GameState::EyeCatch && !TickIsPast(EndingTime, now + kEndingDelay))
+    if (GameState::EyeCatch && EndingTime && !TickIsPast(*EndingTime, now + kEndingDelay))
     {
         TraceMessage("EyeCatch Close to End - Leaving CheckMissionObjectives!", kName, 0);
         return;
@@ -290,7 +303,7 @@ HRESULT CMission::UpdateObjectives()
 
 void CMission::RunEnding()
 {
-    if (EndingTime == 0 || !TickIsPast(GetTickCount(), EndingTime))
+    if (!EndingTime || !TickIsPast(GetTickCount(), *EndingTime))
         return;
     if (GameState::EyeCatch)
     {
@@ -308,7 +321,7 @@ HRESULT CMission::DrawMissionMessages()
         return S_OK;
     const int middle = D3DState::ScreenHeight / 2;
     const MissionObjective* current = Objectives[CurrentObjective];
-    if (EndingTime != 0 && current)
+    if (EndingTime && current)
     {
         const char* status = "- Mission Successful -";
         char secondary[96] = "All Objectives Achieved";

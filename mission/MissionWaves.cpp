@@ -1,5 +1,6 @@
 // Bringing in the Jyin waves and keeping the rock field full around the moving camera.
 #include "mission/Mission.h"
+#include "mission/MissionRules.h"
 
 #include "audio/AudioSFX.h"
 #include "shell/Ticks.h"
@@ -15,7 +16,6 @@ namespace
 {
 constexpr int kWaveSize = 5;
 constexpr SfxId kWarpInSound = 10;
-constexpr float kSmallRockRadius = 100.0f;
 constexpr float kRefillRingShare = 0.99f;
 constexpr float kTwoPi = 6.28318530718f;
 
@@ -40,13 +40,6 @@ D3DXVECTOR3 FootPoint(const D3DXVECTOR3& eye)
     return D3DXVECTOR3(eye.x, 0.0f, eye.z);
 }
 
-float HorizontalDistance(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
-{
-    const float dx = a.x - b.x;
-    const float dz = a.z - b.z;
-    return std::sqrt(dx * dx + dz * dz);
-}
-
 // Where a new rock goes across the plane: anywhere in the start square at set-up, later on the
 // ring just inside the field's edge around the camera.
 D3DXVECTOR3 RockSpot(const D3DXVECTOR3& foot, float fieldRadius, int initial)
@@ -64,6 +57,40 @@ D3DXVECTOR3 RockSpot(const D3DXVECTOR3& foot, float fieldRadius, int initial)
     D3DXVec3TransformCoord(&direction, &ahead, &turn);
     D3DXVec3Normalize(&direction, &direction);
     return foot + direction * (kRefillRingShare * fieldRadius);
+}
+// Fills a rock list up to its capacity: each new rock, of the smaller kind 65 times in 100, goes to
+// the first clear spot drawn, at the height heightFor(radius) gives. A rock that finds no clear place,
+// or that the list refuses, ends the refill until the next call.
+template <typename Rock, typename List, typename RadiusOf, typename HeightFor>
+void RefillRockList(CMission& mission, List& list, int initial, RadiusOf radiusOf, HeightFor heightFor)
+{
+    const D3DXVECTOR3 foot = FootPoint(mission.Eye);
+    while (!list.IsFull())
+    {
+        const int kind = 100.0f * RandomFraction() < 65.0f ? 1 : 2;
+        Rock* rock = new (std::nothrow) Rock(kind);
+        if (!rock)
+            break;
+        const float r = radiusOf(*rock);
+        auto spot = [&]
+        {
+            D3DXVECTOR3 position = RockSpot(foot, mission.FieldRadius, initial);
+            position.y = heightFor(r);
+            return position;
+        };
+        D3DXVECTOR3 position;
+        if (!mission.FindClearPlace(r, 0, spot, position))
+        {
+            delete rock;
+            break;
+        }
+        rock->SetPosition(position);
+        if (!list.Add(rock))
+        {
+            delete rock;
+            break;
+        }
+    }
 }
 } // namespace
 
@@ -101,16 +128,14 @@ void CMission::RefillJyinForces(D3DXVECTOR3 spawnPoint, int initial)
         CEntity* craft = MakeJyinCraft();
         if (!craft)
             continue;
-        bool placed = false;
-        D3DXVECTOR3 position;
-        for (int attempt = 0; attempt < kPlacementAttempts && !placed; ++attempt)
+        auto spot = [&]
         {
             const float x = (spread - 2.0f * spread * RandomFraction()) * 10.0f;
             const float z = (spread - 2.0f * spread * RandomFraction()) * 10.0f;
-            position = spawnPoint + D3DXVECTOR3(x, 0.0f, z);
-            placed = !CheckForPlacementOverlap(position, craft->Radius, 1);
-        }
-        if (!placed)
+            return spawnPoint + D3DXVECTOR3(x, 0.0f, z);
+        };
+        D3DXVECTOR3 position;
+        if (!FindClearPlace(craft->Radius, 1, spot, position))
         {
             delete craft;
             continue;
@@ -131,37 +156,14 @@ void CMission::RefillRegularRocks(int initial)
 {
     static const char* const kName = "CMission::RefillRegularRocks";
     TraceMessage("Entering CMission::RefillRegularRocks!", kName, 1);
-    const D3DXVECTOR3 foot = FootPoint(Eye);
-    while (!RockList.IsFull())
-    {
-        const int size = 100.0f * RandomFraction() < 65.0f ? 1 : 2;
-        CDebris* rock = new (std::nothrow) CDebris(size);
-        if (!rock)
-            break;
-        const float r = rock->Radius;
-        bool placed = false;
-        D3DXVECTOR3 position;
-        for (int attempt = 0; attempt < kPlacementAttempts && !placed; ++attempt)
+    RefillRockList<CDebris>(
+        *this, RockList, initial, [](const CDebris& rock) { return rock.Radius; },
+        [](float r)
         {
-            position = RockSpot(foot, FieldRadius, initial);
-            position.y = 400.0f - 800.0f * RandomFraction();
-            if (-2.0f * r < position.y && position.y < 2.0f * r)
-                position.y = 0.0f;
-            placed = !CheckForPlacementOverlap(position, r, 0);
-        }
-        // No clear place this time: the next call tries again.
-        if (!placed)
-        {
-            delete rock;
-            break;
-        }
-        rock->SetPosition(position);
-        if (!RockList.Add(rock))
-        {
-            delete rock;
-            break;
-        }
-    }
+            // Rocks near the plane are put on it.
+            const float y = 400.0f - 800.0f * RandomFraction();
+            return -2.0f * r < y && y < 2.0f * r ? 0.0f : y;
+        });
     TraceMessage("Leaving CMission::RefillRegularRocks!", kName, 0);
 }
 
@@ -169,35 +171,14 @@ void CMission::RefillBackgroundRocks(int initial)
 {
     static const char* const kName = "CMission::RefillBackgroundRocks";
     TraceMessage("Entering CMission::RefillBackgroundRocks!", kName, 1);
-    const D3DXVECTOR3 foot = FootPoint(Eye);
-    while (!BackRockList.IsFull())
-    {
-        const int kind = 100.0f * RandomFraction() < 65.0f ? 1 : 2;
-        CBackDebris* rock = new (std::nothrow) CBackDebris(kind);
-        if (!rock)
-            break;
-        const float r = rock->GetRadius();
-        bool placed = false;
-        D3DXVECTOR3 position;
-        for (int attempt = 0; attempt < kPlacementAttempts && !placed; ++attempt)
+    RefillRockList<CBackDebris>(
+        *this, BackRockList, initial, [](const CBackDebris& rock) { return rock.GetRadius(); },
+        [](float r)
         {
-            position = RockSpot(foot, FieldRadius, initial);
+            // Above the play space, or on the plane.
             const float height = 400.0f - 400.0f * RandomFraction();
-            position.y = height > 0.0f ? r + 400.0f + height : 0.0f;
-            placed = !CheckForPlacementOverlap(position, r, 0);
-        }
-        if (!placed)
-        {
-            delete rock;
-            break;
-        }
-        rock->SetPosition(position);
-        if (!BackRockList.Add(rock))
-        {
-            delete rock;
-            break;
-        }
-    }
+            return height > 0.0f ? r + 400.0f + height : 0.0f;
+        });
     TraceMessage("Leaving CMission::RefillBackgroundRocks!", kName, 0);
 }
 
@@ -216,15 +197,16 @@ HRESULT CMission::RecycleField()
         const D3DXVECTOR3 foot = FootPoint(Eye);
         for (int i = 0; CObject* rock = RockList.GetAt(i);)
         {
-            if (rock->Radius < kSmallRockRadius && HorizontalDistance(rock->Position, foot) > FieldRadius)
+            if (rock->Radius < mission::kSmallRockRadius &&
+                mission::HorizontalDistance(rock->Position, foot) > FieldRadius)
                 RockList.RemoveAt(i);
             else
                 ++i;
         }
         for (int i = 0; CBackDebris* rock = BackRockList.GetAt(i);)
         {
-            if (rock->GetRadius() < kSmallRockRadius &&
-                HorizontalDistance(rock->Position, foot) > FieldRadius)
+            if (rock->GetRadius() < mission::kSmallRockRadius &&
+                mission::HorizontalDistance(rock->Position, foot) > FieldRadius)
                 BackRockList.RemoveAt(i);
             else
                 ++i;

@@ -1,23 +1,11 @@
 // What the mission reads of the player's controls: whether an action's key or joystick control is
 // held this frame, and the input memory that lasts the whole run (turn ramps, the cruise latch and
-// the repeat times of the objective choice and the homing locks).
+// the repeat waits of the objective choice and the homing locks).
 #pragma once
 
 #include "platform/win32/win32.h"
 
-// Kept for the whole run: zero at program start and not reset by a new mission, so a cruise
-// latched in one mission carries into the next.
-struct PlayerInputState
-{
-    int LeftRamp = 0;              // frames LEFT has been held for turning, 0..6
-    int RightRamp = 0;             // likewise RIGHT
-    int ForwardHold = 0;           // frames FORWARD has been held, 0..90; at 90 the craft cruises on
-    int ReverseHold = 0;           // likewise REVERSE
-    DWORD ObjectiveRepeatTime = 0; // OBJ is ignored until the tick count has passed it
-    DWORD LockRepeatTime = 0;      // the next homing lock waits until the tick count has passed it
-};
-
-extern PlayerInputState PlayerInput;
+#include <optional>
 
 namespace playerinput
 {
@@ -28,6 +16,34 @@ constexpr DWORD kObjectiveRepeat = 250;
 constexpr DWORD kLockRepeat = 100;
 constexpr int kPauseKey = 59; // F1
 } // namespace playerinput
+
+// The wait after an accepted press of a key that must not repeat at once: over before the first
+// press, and after a press once more than its length has passed, at any tick count.
+class RepeatWait
+{
+public:
+    explicit RepeatWait(DWORD length) : m_length(length) {}
+    bool IsOver(DWORD now) const { return !m_pressed || now - *m_pressed > m_length; }
+    void Start(DWORD now) { m_pressed = now; }
+
+private:
+    DWORD m_length;
+    std::optional<DWORD> m_pressed; // none: no press yet
+};
+
+// Kept for the whole run: zero at program start and not reset by a new mission, so a cruise
+// latched in one mission carries into the next.
+struct PlayerInputState
+{
+    int LeftRamp = 0;    // frames LEFT has been held for turning, 0..6
+    int RightRamp = 0;   // likewise RIGHT
+    int ForwardHold = 0; // frames FORWARD has been held, 0..90; at 90 the craft cruises on
+    int ReverseHold = 0; // likewise REVERSE
+    RepeatWait ObjectiveRepeat{playerinput::kObjectiveRepeat}; // OBJ is ignored until it is over
+    RepeatWait LockRepeat{playerinput::kLockRepeat};           // the next homing lock waits until it is over
+};
+
+extern PlayerInputState PlayerInput;
 
 // 1 when the action's bound key is down or its bound joystick control is active this frame.
 int IsActionActive(int action);

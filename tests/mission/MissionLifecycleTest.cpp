@@ -6,6 +6,7 @@
 #include "graphics/D3DState.h"
 #include "graphics/TextureManager.h"
 #include "platform/dshow/testing.h"
+#include "platform/win32/testing.h"
 #include "shell/Game.h"
 #include "shell/GameState.h"
 #include "world/Player.h"
@@ -18,12 +19,14 @@ TEST_F(MissionTest, ConstructionStartsTheMissionCountersAndOnlyTheDemoHasAnEnd)
 {
     const DWORD now = GetTickCount();
     GameState::MissionState = 2;
+    // Whatever the template player was given before, a new mission arms it with four barrels.
+    TemplatePlayer.HLW.SetNumBarrels(2);
     CMission& normal = Make();
     EXPECT_EQ(GameState::MissionState, 0);
     EXPECT_EQ(GameState::TimeCounter, 18000);
     EXPECT_EQ(normal.InputTime, now);
     EXPECT_EQ(normal.NextWaveTime, now);
-    EXPECT_EQ(normal.EndingTime, 0u);
+    EXPECT_EQ(normal.EndingTime, std::nullopt);
     EXPECT_EQ(TemplatePlayer.HLW.Barrels, 4);
     EXPECT_THAT(Traces("CMission::CMission"),
                 ElementsAre("Entering CMission Constructor!", "Leaving CMission Constructor!"));
@@ -74,11 +77,13 @@ TEST_F(MissionTest, AFailingDynamicsStepStopsTheLoadBeforeTheSetUp)
     {
         D3DRENDERSTATETYPE state;
         const char* message;
+        std::vector<ReportedError> before; // what the failing call reported itself
     };
     const Case cases[] = {
-        {D3DRS_FOGSTART, "Set Fog Start Failed!"},
-        {D3DRS_FOGEND, "Set Fog End Failed!"},
-        {D3DRS_FOGCOLOR, "Set Fog Color Failed!"},
+        {D3DRS_FOGSTART, "Set Fog Start Failed!", {}},
+        {D3DRS_FOGEND, "Set Fog End Failed!", {}},
+        {D3DRS_FOGCOLOR, "Set Fog Color Failed!", {}},
+        {D3DRS_FOGENABLE, "Turn Off Fog Failed!", {{"TurnOffFog", "Turn off Fog Failed!"}}},
     };
     for (const Case& c : cases)
     {
@@ -87,10 +92,12 @@ TEST_F(MissionTest, AFailingDynamicsStepStopsTheLoadBeforeTheSetUp)
         d3dtest::FailCall(Refusal("SetRenderState", E_FAIL, c.state));
         ClearErrors();
         CMission& mission = Make();
+        D3DState::Fog = 1; // fog left on, so that turning it off reaches the device
         EXPECT_EQ(mission.LoadScreen(), E_FAIL);
-        EXPECT_EQ(ReportedErrors(),
-                  (std::vector<ReportedError>{{"CMission::LoadDynamics", c.message},
-                                              {"CMission::LoadScreen", "Load Mission Dynamics Failed!"}}));
+        std::vector<ReportedError> expected = c.before;
+        expected.push_back({"CMission::LoadDynamics", c.message});
+        expected.push_back({"CMission::LoadScreen", "Load Mission Dynamics Failed!"});
+        EXPECT_EQ(ReportedErrors(), expected);
         EXPECT_EQ(mission.Player, nullptr);
         EXPECT_EQ(mission.AllianceList.GetCount(), 0);
         EXPECT_FALSE(AudioSFX.IsDroneActive(0));
@@ -109,8 +116,17 @@ TEST_F(MissionTest, ADeviceResetKeepsTheWorldAndRebuildsTheDeviceResources)
     EXPECT_EQ(TextureManager.GetTexture(108), nullptr);
     EXPECT_THAT(Traces("CMission::UnloadDynamics"),
                 ElementsAre("Entering CMission::UnloadDynamics!", "Leaving CMission::UnloadDynamics!"));
-    // A second unload, with nothing held, still runs every step.
+    // A second unload, with nothing held, still runs every step: it writes what the first wrote.
+    const std::vector<std::string>& output = win32test::DebugOutput();
+    ASSERT_EQ(mission.LoadDynamics(), S_OK);
+    const std::size_t loadEnd = output.size();
     ASSERT_EQ(mission.UnloadDynamics(), S_OK);
+    const std::vector<std::string> firstUnload(output.begin() + loadEnd, output.end());
+    const std::size_t secondStart = output.size();
+    ASSERT_EQ(mission.UnloadDynamics(), S_OK);
+    const std::vector<std::string> secondUnload(output.begin() + secondStart, output.end());
+    EXPECT_GT(firstUnload.size(), 2u);
+    EXPECT_EQ(secondUnload, firstUnload);
 
     Forget();
     ASSERT_EQ(mission.LoadDynamics(), S_OK);
@@ -123,10 +139,18 @@ TEST_F(MissionTest, ADeviceResetKeepsTheWorldAndRebuildsTheDeviceResources)
 
 TEST_F(MissionTest, DeletingALoadedMissionWithoutUnloadingFreesEverything)
 {
-    Loaded();
-    // The fixture checks that no device object outlives the test; the leak checker checks the
-    // craft, rocks and objective records.
+    const std::size_t before = d3dtest::LiveObjects().size();
+    CMission& mission = Loaded();
+    EXPECT_GT(d3dtest::LiveObjects().size(), before);
+    ASSERT_NE(mission.Objectives[0], nullptr);
+    Forget();
+    // Every device object the mission made is released; the leak checker checks the craft, rocks
+    // and objective records.
     Delete();
+    EXPECT_EQ(d3dtest::LiveObjects().size(), before) << d3dtest::LiveObjectReport();
+    EXPECT_EQ(TextureManager.GetTexture(108), nullptr);
+    EXPECT_THAT(Traces("CMission::UnloadDynamics"),
+                ElementsAre("Entering CMission::UnloadDynamics!", "Leaving CMission::UnloadDynamics!"));
 }
 
 TEST_F(MissionTest, RenderScreenDrawsNothing)

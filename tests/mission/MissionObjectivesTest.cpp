@@ -1,6 +1,7 @@
 // The mission's set-up, the placement test, the verdict, the ending and the mission messages.
 #include "MissionFixture.h"
 
+#include "graphics/D3DState.h"
 #include "shell/GameState.h"
 #include "shell/Ticks.h"
 #include "world/CraftClasses.h"
@@ -8,6 +9,7 @@
 #include "world/Player.h"
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <gmock/gmock.h>
 
@@ -211,11 +213,12 @@ TEST_F(MissionTest, TheVerdictTakesTheFirstRowThatApplies)
         GameState::EyeCatch = c.eyeCatch;
         CMission& mission = Loaded();
         c.arrange(mission);
-        const DWORD endingBefore = mission.EndingTime;
+        const std::optional<DWORD> endingBefore = mission.EndingTime;
         Clock().Step(10);
         mission.CheckMissionObjectives();
         EXPECT_EQ(GameState::MissionState, c.missionState);
-        EXPECT_EQ(mission.EndingTime, c.endingMoved ? GetTickCount() + 5000 : endingBefore);
+        EXPECT_EQ(mission.EndingTime,
+                  c.endingMoved ? std::optional<DWORD>(GetTickCount() + 5000) : endingBefore);
         EXPECT_EQ(mission.CurrentObjective, c.currentObjective);
         EXPECT_THAT(Traces("CMission::CheckMissionObjectives"),
                     ElementsAre("Entering CMission::CheckMissionObjectives!", c.trace));
@@ -236,8 +239,7 @@ TEST_F(MissionTest, ALostDockingPointFailsTheMissionAndLeavesForTheAdvertisement
     mission.CheckMissionObjectives();
     EXPECT_EQ(GameState::MissionState, 1);
     EXPECT_EQ(mission.CurrentObjective, 0);
-    const DWORD ending = mission.EndingTime;
-    EXPECT_EQ(ending, GetTickCount() + 5000);
+    EXPECT_EQ(mission.EndingTime, GetTickCount() + 5000);
 
     BeginScene();
     Forget();
@@ -263,20 +265,46 @@ TEST_F(MissionTest, ALostDockingPointFailsTheMissionAndLeavesForTheAdvertisement
     EXPECT_EQ(GameState::MissionScore, 777u);
 }
 
+TEST_F(MissionTest, TheVerdictMessages)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(CMission&)> verdict;
+        const char* status;
+        const char* secondary;
+    } cases[] = {
+        {"every Jyin destroyed", [](CMission& m) { m.JyinDestroyed = 120; }, "- Mission Successful -",
+         "All Objectives Achieved"},
+        {"the player craft dead", [](CMission& m) { m.Player->LifeState = kDead; }, "- Mission Failure -",
+         "Player Destroyed"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CMission& mission = Loaded();
+        c.verdict(mission);
+        mission.CheckMissionObjectives();
+        BeginScene();
+        Forget();
+        ASSERT_EQ(mission.DrawMissionMessages(), S_OK);
+        const std::vector<Print> prints = Prints();
+        ASSERT_EQ(prints.size(), 2u);
+        EXPECT_EQ(prints[0].text, c.status);
+        EXPECT_EQ(prints[1].text, c.secondary);
+        // Centred on the 16-pixel face, 32 pixels below the middle.
+        EXPECT_EQ(prints[1].x, (800 - 16 * static_cast<int>(std::strlen(c.secondary))) / 2);
+        EXPECT_EQ(prints[1].y, 332);
+        D3DState::Device->EndScene();
+    }
+}
+
 TEST_F(MissionTest, ASuccessHandsTheScoreToTheResults)
 {
     CMission& mission = Loaded();
     mission.JyinDestroyed = 120;
     mission.Player->Score = 1234;
     mission.CheckMissionObjectives();
-    BeginScene();
-    Forget();
-    ASSERT_EQ(mission.DrawMissionMessages(), S_OK);
-    const std::vector<Print> prints = Prints();
-    ASSERT_EQ(prints.size(), 2u);
-    EXPECT_EQ(prints[0].text, "- Mission Successful -");
-    EXPECT_EQ(prints[1].text, "All Objectives Achieved");
-
     Clock().Step(5001);
     mission.RunEnding();
     EXPECT_EQ(GameState::NextScreenId, SCREEN_RESULTS);
@@ -287,18 +315,26 @@ TEST_F(MissionTest, ASuccessHandsTheScoreToTheResults)
     EXPECT_EQ(GameState::MissionScore, 0u);
 }
 
-TEST_F(MissionTest, TheEndingCountsAcrossTheWrapOfTheTickCounter)
+TEST_F(MissionTest, TheEndingComesFiveSecondsAfterTheVerdictAtAnyTickCount)
 {
-    Clock().SetTickCount(0xFFFFF000u);
-    CMission& mission = Loaded();
-    mission.Player->LifeState = kDead;
-    mission.CheckMissionObjectives();
-    EXPECT_EQ(mission.EndingTime, static_cast<DWORD>(GetTickCount() + 5000));
-    mission.RunEnding();
-    EXPECT_EQ(GameState::NextScreenId, 3);
-    Clock().Step(5001);
-    mission.RunEnding();
-    EXPECT_EQ(GameState::NextScreenId, SCREEN_ADVERTISEMENT);
+    // Just after boot, either side of 2^31, an ending that falls on tick 0 itself, and across the wrap.
+    for (const DWORD verdict : {0x00000010u, 0x7ffff000u, 0x80000010u, 0xffffec78u, 0xfffff000u})
+    {
+        SCOPED_TRACE(verdict);
+        GameState::NextScreenId = GameState::CurrentScreenId = SCREEN_MISSION;
+        CMission& mission = Loaded();
+        Clock().SetTickCount(verdict);
+        mission.Player->LifeState = kDead;
+        mission.CheckMissionObjectives();
+        ASSERT_EQ(mission.EndingTime, static_cast<DWORD>(verdict + 5000));
+        Clock().Step(5000);
+        ASSERT_EQ(mission.RunScreen(), S_OK) << ::testing::PrintToString(ReportedErrors());
+        EXPECT_EQ(GameState::NextScreenId, SCREEN_MISSION) << "not before the five seconds are over";
+        Clock().Step(1);
+        ASSERT_EQ(mission.RunScreen(), S_OK) << ::testing::PrintToString(ReportedErrors());
+        EXPECT_EQ(GameState::NextScreenId, SCREEN_ADVERTISEMENT);
+    }
+    GameState::NextScreenId = GameState::CurrentScreenId = 0;
 }
 
 TEST_F(MissionTest, TheStartingMessageShowsUntilItsFramesRunOut)

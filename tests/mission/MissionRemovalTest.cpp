@@ -84,7 +84,7 @@ TEST_F(MissionTest, APodOutOfAmmunitionBurstsIntoAnExplosionAndTenChunks)
         EXPECT_LE(chunk->Size, 3.0f);
 }
 
-TEST_F(MissionTest, ADestroyedPlayerIsForgottenEverywhereBeforeItsRemainsAreMade)
+TEST_F(MissionTest, ADestroyedPlayerIsForgottenEverywhereAndLeavesItsRemains)
 {
     CMission& mission = Bare();
     CPlayer* player = new CPlayer(TemplatePlayer);

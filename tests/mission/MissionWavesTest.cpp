@@ -164,6 +164,18 @@ TEST_F(MissionTest, RecyclingReplacesSmallRocksLeftBeyondTheFieldOnTheRingAround
         EXPECT_NEAR(HorizontalDistance(rock->Position, foot), 9900.0f, 0.5f);
         EXPECT_TRUE(rock->Position.y == 0.0f || std::fabs(rock->Position.y) >= 2.0f * rock->Radius);
     }
+    // Every new background rock lies on the plane or above the play space, 400 to 800 over its radius.
+    int raised = 0;
+    for (int j = 0; CBackDebris* rock = mission.BackRockList.GetAt(j); ++j)
+    {
+        if (at(rock->Position, backSpot))
+            continue;
+        const float r = rock->GetRadius();
+        const float y = rock->Position.y;
+        EXPECT_TRUE(y == 0.0f || (y > r + 400.0f && y <= r + 800.0f)) << y << " over radius " << r;
+        raised += y > 0.0f ? 1 : 0;
+    }
+    EXPECT_GT(raised, 0);
     EXPECT_THAT(Traces("CMission::RecycleField"),
                 ElementsAre("Entering CMission::RecycleField!", "Leaving CMission::RecycleField!"));
 }

@@ -46,6 +46,91 @@ TEST(ChaseCamera, SettlesBehindAndAboveALivingCraft)
     EXPECT_NEAR(camera.Up.y, 1.0f, 1e-5f);
 }
 
+TEST(ChaseCamera, OneStepBehindALivingCraft)
+{
+    // The craft at the origin heading along -z, the eye already on its follow point (0, 40, 160)
+    // looking along the heading: the curve moves the eye by (2s^3 - 3s^2 + s) = 0.08925 along the
+    // heading (s = 0.15), and the look-at closes a quarter of its gap to 48 ahead of the craft.
+    struct Case
+    {
+        const char* what;
+        D3DXVECTOR3 eye;
+        D3DXVECTOR3 lookAt;
+        float yaw;
+        float roll;
+        D3DXVECTOR3 eyeAfter;
+        D3DXVECTOR3 lookAtAfter;
+        float yawAfter;
+        float rollAfter;
+    } cases[] = {
+        {"on the follow point",
+         {0.0f, 40.0f, 160.0f},
+         {0.0f, 0.0f, 0.0f},
+         0.0f,
+         0.0f,
+         {0.0f, 40.0f, 159.91075f},
+         {0.0f, 0.0f, -12.0f},
+         0.0f,
+         0.0f},
+        {"look-at far ahead",
+         {0.0f, 40.0f, 160.0f},
+         {0.0f, 0.0f, -100.0f},
+         0.0f,
+         0.0f,
+         {0.0f, 40.0f, 159.91075f},
+         {0.0f, 0.0f, -87.0f},
+         0.0f,
+         0.0f},
+        // The eye at 50 closes 0.06075 of its way to 160; the look-at ends 125 ahead of it.
+        {"too near to look at",
+         {0.0f, 40.0f, 50.0f},
+         {0.0f, 0.0f, 0.0f},
+         0.0f,
+         0.0f,
+         {0.0f, 40.0f, 56.59325f},
+         {0.0f, 0.0f, -68.40675f},
+         0.0f,
+         0.0f},
+        {"the lean decays",
+         {0.0f, 40.0f, 160.0f},
+         {0.0f, 0.0f, 0.0f},
+         0.1f,
+         0.1f,
+         {0.0f, 0.0f, 0.0f},
+         {0.0f, 0.0f, -12.0f},
+         0.099f,
+         0.096f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Camera camera;
+        camera.Eye = c.eye;
+        camera.LookAt = c.lookAt;
+        camera.Yaw = c.yaw;
+        camera.Roll = c.roll;
+        MoveChaseCamera(camera.State(), D3DXVECTOR3(0.0f, 0.0f, 0.0f), kForward, true);
+        if (c.yaw == 0.0f)
+        {
+            EXPECT_NEAR(camera.Eye.x, c.eyeAfter.x, 1e-4f);
+            EXPECT_NEAR(camera.Eye.y, c.eyeAfter.y, 1e-4f);
+            EXPECT_NEAR(camera.Eye.z, c.eyeAfter.z, 1e-4f);
+        }
+        EXPECT_NEAR(camera.LookAt.x, c.lookAtAfter.x, 1e-4f);
+        EXPECT_NEAR(camera.LookAt.z, c.lookAtAfter.z, 1e-4f);
+        EXPECT_FLOAT_EQ(camera.Yaw, c.yawAfter);
+        EXPECT_FLOAT_EQ(camera.Roll, c.rollAfter);
+    }
+
+    // Around a wreck the eye steps pi / 120 round a circle of 300 at height 125, from straight ahead.
+    Camera camera;
+    MoveChaseCamera(camera.State(), D3DXVECTOR3(0.0f, 0.0f, 0.0f), kForward, false);
+    EXPECT_FLOAT_EQ(camera.Yaw, 0.02617994f);
+    EXPECT_NEAR(camera.Eye.x, -300.0f * std::sin(0.02617994f), 1e-3f);
+    EXPECT_NEAR(camera.Eye.z, -300.0f * std::cos(0.02617994f), 1e-3f);
+    EXPECT_EQ(camera.Eye.y, 125.0f);
+}
+
 TEST(ChaseCamera, KeepsTheLookAtAtLeast125AwayOnThePlane)
 {
     Camera camera;

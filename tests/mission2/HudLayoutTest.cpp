@@ -1,5 +1,6 @@
 // The head-up display's arithmetic: colours, segment counts, icon row and text placement.
 #include "mission/HudLayout.h"
+#include "mission/MissionRules.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +21,9 @@ TEST(HudLayout, RampGoesFromRedToGreen)
 
 TEST(HudLayout, RatioWithoutAMaximumIsZero)
 {
-    EXPECT_FLOAT_EQ(HudRatio(125.0f, 250.0f), 0.5f);
-    EXPECT_EQ(HudRatio(10.0f, 0.0f), 0.0f);
-    EXPECT_EQ(HudRamp(HudRatio(10.0f, 0.0f), 255), 0xffff0000);
+    EXPECT_FLOAT_EQ(mission::Ratio(125.0f, 250.0f), 0.5f);
+    EXPECT_EQ(mission::Ratio(10.0f, 0.0f), 0.0f);
+    EXPECT_EQ(HudRamp(mission::Ratio(10.0f, 0.0f), 255), 0xffff0000);
     EXPECT_EQ(ShieldSegments(10.0f, 0.0f), 0);
     EXPECT_EQ(StructureSegments(10, 0), 1);
 }

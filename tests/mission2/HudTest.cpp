@@ -61,18 +61,9 @@ protected:
                                         [this](const SpriteDraw& draw) { return draw.Texture == m_panel; });
         return std::vector<SpriteDraw>(panel, m_sprite.Draws.end());
     }
-    const Print* PrintAt(int x, int y) const
-    {
-        m_prints = Prints();
-        for (const Print& print : m_prints)
-            if (print.x == x && print.y == y)
-                return &print;
-        return nullptr;
-    }
 
     IDirect3DTexture8* m_atlas = nullptr;
     IDirect3DTexture8* m_panel = nullptr;
-    mutable std::vector<Print> m_prints;
 };
 
 TEST_F(HudTest, PanelBarsAndChargeLightsAtFullStructureAndHalfShield)
@@ -161,7 +152,10 @@ TEST_F(HudTest, EnemyMarks)
           {{64, 112, 75, 123}, cx + 40, cy + 40, 1, 0xff00ff00}}},
         {"lined up", 0, 0, true, 0, {{{64, 0, 128, 64}, cx, cy, 1, 0xffff0000}}},
         {"locked, more locks to take", 0, 0, false, 1, {{{0, 0, 64, 64}, cx, cy, 0, 0xffff8000}}},
+        {"locked, every lock taken", 0, 0, false, 2, {{{0, 0, 64, 64}, cx, cy, 0, 0xffff0000}}},
     };
+    // Half the four barrels lock: a second lock, on a craft out of view, takes the last one.
+    CEntity* unseen = AddEnemy(D3DXVECTOR3(0.0f, 0.0f, 3000.0f));
     for (const Case& c : cases)
     {
         m_sprite.Draws.clear();
@@ -170,6 +164,8 @@ TEST_F(HudTest, EnemyMarks)
         m_field->LinedUpTarget = c.linedUp ? enemy : nullptr;
         if (c.locks > 0 && !m_player->IsTargetLocked(enemy))
             m_player->AddLockTarget(enemy);
+        if (c.locks > 1)
+            m_player->AddLockTarget(unseen);
         ASSERT_EQ(m_field->DrawHUD(), S_OK) << c.what;
         const std::vector<SpriteDraw> panel = PanelDraws();
         const std::size_t marks = m_sprite.Draws.size() - panel.size();
@@ -244,76 +240,69 @@ TEST_F(HudTest, Texts)
     CEntity* target = AddEnemy(D3DXVECTOR3(0.0f, 0.0f, 3000.0f)); // behind the camera
     AddObjective(0, kObjectiveDefend, target, "D.Point A");
     m_player->Score = 1234;
-    GameState::TimeCounter = 18000;
+    GameState::TimeCounter = 17999; // 299 whole seconds
     ASSERT_EQ(m_field->DrawHUD(), S_OK);
 
-    struct Case
-    {
-        const char* what;
-        unsigned length;
-        int x;
-        int y;
-        DWORD color;
-    } cases[] = {
-        {"HLW charge", 9, 25, 559, 0xC000FF00},
-        {"pods left", 8, 800 - (5 + 16 * 8 + 20), 559, 0xC000FF00},
-        {"objective title", 9, 400 - 36, 17, 0xffffff00},
-        {"status word", 6, 400 - 24, 29, 0xffffff00},
-        {"score, eight digits", 8, 336, 559, 0xffffffff},
-        {"multiplier", 3, 376, 59, 0xffffffff},
+    const std::vector<Print> expected = {
+        {"HLW: 100%", 25, 559, 0xC000FF00},
+        {"B.POD: 4", 800 - (5 + 16 * 8 + 20), 559, 0xC000FF00},
+        {"D.Point A", 400 - 36, 17, 0xffffff00},
+        // The title and status again at the craft, whose centre is out of view: beside the right arrow.
+        {"D.Point A", 800 - (72 + 42), 290, 0xffffff00},
+        {"DEFEND", 400 - 24, 29, 0xffffff00},
+        {"DEFEND", 800 - (48 + 42), 300, 0xffffff00},
+        {"00001234", 336, 559, 0xffffffff},
+        {"299", 376, 59, 0xffffffff},
     };
-    for (const Case& c : cases)
-    {
-        const Print* print = PrintAt(c.x, c.y);
-        ASSERT_NE(print, nullptr) << c.what;
-        EXPECT_EQ(print->text.size(), c.length) << c.what;
-        EXPECT_EQ(print->color, c.color) << c.what;
-    }
-    // The title and status again at the craft, whose centre is out of view: beside the right arrow.
-    EXPECT_NE(PrintAt(800 - (72 + 42), 290), nullptr);
-    EXPECT_NE(PrintAt(800 - (48 + 42), 300), nullptr);
-    EXPECT_EQ(Prints().size(), 8u);
+    EXPECT_EQ(Prints(), expected);
 }
 
 TEST_F(HudTest, TextsThatDependOnTheState)
 {
-    AddObjective(0, kObjectiveDefend, nullptr, "D.Point A");
+    m_player->Score = 4000000000u;
     struct Case
     {
         const char* what;
+        ObjectiveType type;
         int eyeCatch;
         int timeCounter;
-        std::size_t prints;
-        const char* status;
+        std::vector<std::string> texts; // after the HLW and pod texts and the objective's title
     } cases[] = {
-        {"multiplier at 59 frames shows 000", 0, 59, 6, "FAILED"},
-        {"no multiplier at 0", 0, 0, 5, "FAILED"},
-        {"attract demo: neither score nor multiplier", 1, 18000, 4, "FAILED"},
+        {"a lost defend objective", kObjectiveDefend, 0, 59, {"FAILED", "4000000000", "000"}},
+        {"a met destroy objective, no multiplier at 0", kObjectiveDestroy, 0, 0, {"SUCCESS", "4000000000"}},
+        {"attract demo: neither score nor multiplier", kObjectiveDestroy, 1, 18000, {"SUCCESS"}},
+        {"multiplier at 60 frames", kObjectiveDefend, 0, 60, {"FAILED", "4000000000", "001"}},
     };
     for (const Case& c : cases)
     {
+        SCOPED_TRACE(c.what);
+        AddObjective(0, c.type, nullptr, "D.Point A");
         Forget();
         GameState::EyeCatch = c.eyeCatch;
         GameState::TimeCounter = c.timeCounter;
-        ASSERT_EQ(m_field->DrawHUD(), S_OK) << c.what;
-        EXPECT_EQ(Prints().size(), c.prints) << c.what;
-        const Print* status = PrintAt(400 - 24, 29);
-        ASSERT_NE(status, nullptr) << c.what;
-        EXPECT_EQ(status->text.size(), 6u);
+        ASSERT_EQ(m_field->DrawHUD(), S_OK);
+        std::vector<std::string> texts;
+        const std::vector<Print> prints = Prints();
+        for (std::size_t i = 3; i < prints.size(); ++i)
+            texts.push_back(prints[i].text);
+        EXPECT_EQ(texts, c.texts);
+        ASSERT_GE(prints.size(), 4u);
+        // The status word centred on the 8-pixel face.
+        EXPECT_EQ(prints[3].x, 400 - 4 * static_cast<int>(prints[3].text.size()));
     }
-    m_field->Objectives[0]->Type = kObjectiveDestroy;
-    Forget();
-    ASSERT_EQ(m_field->DrawHUD(), S_OK);
-    const Print* success = PrintAt(400 - 28, 29); // "SUCCESS"
-    EXPECT_NE(success, nullptr);
+    GameState::EyeCatch = 0;
 }
 
 TEST_F(HudTest, AnEmptyObjectiveSlotPrintsNoTitleOrStatus)
 {
     m_field->CurrentObjective = 2;
     GameState::TimeCounter = 0;
+    m_player->Score = 7;
     ASSERT_EQ(m_field->DrawHUD(), S_OK);
-    EXPECT_EQ(Prints().size(), 3u); // HLW, pods, score
+    std::vector<std::string> texts;
+    for (const Print& print : Prints())
+        texts.push_back(print.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"HLW: 100%", "B.POD: 4", "00000007"}));
 }
 
 TEST_F(HudTest, AFailedDrawEndsTheBatchAndTheDisplay)

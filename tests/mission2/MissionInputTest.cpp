@@ -53,7 +53,7 @@ TEST_F(MissionInputTest, InTheAttractDemoAnyKeyEndsTheDemo)
 {
     GameState::EyeCatch = 1;
     Frame();
-    EXPECT_EQ(m_field->EndingTime, 0u);
+    EXPECT_EQ(m_field->EndingTime, std::nullopt);
     Key(playerinput::kPauseKey, true);
     Frame();
     EXPECT_EQ(m_field->EndingTime, GetTickCount());
@@ -206,7 +206,7 @@ TEST_F(MissionInputTest, TheCameraCirclesTheDeadCraftStillListed)
 {
     m_player->LifeState = kDead;
     m_player->SetPosition(D3DXVECTOR3(100.0f, 0.0f, 100.0f));
-    m_field->MoveChaseCamera();
+    m_field->RunChaseCamera();
     EXPECT_EQ(m_field->Eye.y, 125.0f);
     EXPECT_NEAR(std::hypot(m_field->Eye.x - 100.0f, m_field->Eye.z - 100.0f), 300.0f, 0.01f);
     EXPECT_EQ(m_field->LookAt, m_player->Position);
@@ -215,4 +215,37 @@ TEST_F(MissionInputTest, TheCameraCirclesTheDeadCraftStillListed)
     Action(ACTION_FIRE, true);
     Frame();
     EXPECT_EQ(m_player->FireFlag, 0);
+}
+
+TEST_F(MissionInputTest, TheRepeatWaitsHoldAtAnyTickCount)
+{
+    AddObjective(0, kObjectiveDefend, nullptr, "A");
+    AddObjective(1, kObjectiveDefend, nullptr, "B");
+    CEntity* first = AddEnemy(D3DXVECTOR3(0.0f, 0.0f, -1000.0f));
+    CEntity* second = AddEnemy(D3DXVECTOR3(50.0f, 0.0f, -1200.0f));
+    first->SetHitPoints(10);
+    // Just after boot, either side of 2^31 and across the wrap at 2^32.
+    for (const DWORD start : {0x00000000u, 0x7fffff80u, 0x80000010u, 0xffffff80u})
+    {
+        SCOPED_TRACE(start);
+        PlayerInput = PlayerInputState{};
+        m_field->CurrentObjective = 0;
+        m_player->HLW.Locks.RemoveAll();
+        Clock().SetTickCount(start);
+        Action(ACTION_OBJ, true);
+        Action(ACTION_HLW, true);
+        std::vector<int> shown;
+        std::vector<int> locks;
+        for (int frame = 0; frame < 6; ++frame)
+        {
+            Frame(frame == 0 ? 16 : 60);
+            shown.push_back(m_field->CurrentObjective);
+            locks.push_back(m_player->GetLockCount());
+        }
+        // OBJ again after more than 250 ms, the second lock after more than 100 ms.
+        EXPECT_EQ(shown, (std::vector<int>{1, 1, 1, 1, 1, 0}));
+        EXPECT_EQ(locks, (std::vector<int>{1, 1, 2, 2, 2, 2}));
+        EXPECT_TRUE(m_player->IsTargetLocked(first));
+        EXPECT_TRUE(m_player->IsTargetLocked(second));
+    }
 }
