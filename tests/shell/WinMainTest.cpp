@@ -2,6 +2,7 @@
 
 #include "graphics/D3DState.h"
 #include "graphics/Device.h"
+#include "platform/win32/crt.h"
 #include "platform/win32/entry.h"
 #include "shell/AppState.h"
 #include "shell/Game.h"
@@ -190,6 +191,26 @@ INSTANTIATE_TEST_SUITE_P(
                     TraceSwitchCase{"Letter", "-dx", 0}, TraceSwitchCase{"UpperCase", "-D5", 0},
                     TraceSwitchCase{"LeadingBlank", " -d5", 0}),
     [](const testing::TestParamInfo<TraceSwitchCase>& info) { return std::string(info.param.name); });
+
+// The random numbers (rock field, waves, stars) are seeded from the tick count at start, so two
+// starts at different times play different fields.
+TEST_F(WinMainTest, StartSeedsTheRandomNumbersFromTheTickCount)
+{
+    std::vector<int> firstNumbers;
+    for (const DWORD tick : {0x12345678u, 0xFFFFFF00u})
+    {
+        SCOPED_TRACE(tick);
+        m_clock->SetTickCount(tick);
+        win32test::FailClassRegistration(true); // ends the start right after the seed
+        EXPECT_EQ(Run(), E_FAIL);
+        win32test::FailClassRegistration(false);
+        const int number = GameRand();
+        GameSrand(tick);
+        EXPECT_EQ(number, GameRand());
+        firstNumbers.push_back(number);
+    }
+    EXPECT_NE(firstNumbers[0], firstNumbers[1]);
+}
 
 TEST_F(WinMainTest, FailedStartShowsTheFirstErrorInABoxOwnedByTheWindow)
 {
