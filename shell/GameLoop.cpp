@@ -127,6 +127,9 @@ HRESULT GameInitBody()
         if (FAILED(result))
             return result;
     }
+    // The ESC lock-out starts out over: the tick count counts from the machine's start and may
+    // stand anywhere, so the lock-out's starting 0 could lie ahead of it.
+    GameState::EscapeTime = GetTickCount();
     TraceMessage("Leaving GameInit!", "GameInit", 0);
     return S_OK;
 }
