@@ -141,6 +141,7 @@ HRESULT CreateWindowedDevice(HWND window, int width, int height, int windowed)
         D3DState::Device = nullptr;
         return Fail("Create the Render Device Failed!", hr);
     }
+    D3DState::Adapter = D3DADAPTER_DEFAULT;
     return S_OK;
 }
 
