@@ -80,6 +80,31 @@ void BuildQuad(BillboardEntry& entry, const D3DXQUATERNION& qb, BillboardVertex*
         quad[k] = {world.x, world.y, world.z, entry.Color, u[k], v[k]};
     }
 }
+// Writes the two triangles of every quad into the index buffer: 0 1 2, 1 3 2 from each quad's
+// first vertex.
+HRESULT WriteIndexPattern(IDirect3DIndexBuffer8* buffer, const char* name)
+{
+    BYTE* data = nullptr;
+    HRESULT hr = buffer->Lock(0, 0, &data, 0);
+    if (FAILED(hr) || !data)
+        return Fail("Lock Index Buffer Failed!", name, FAILED(hr) ? hr : E_FAIL);
+    auto* indices = reinterpret_cast<WORD*>(data);
+    for (int i = 0; i < CBillboard::Capacity; ++i)
+    {
+        const WORD first = static_cast<WORD>(4 * i);
+        const WORD pattern[6] = {first,
+                                 static_cast<WORD>(first + 1),
+                                 static_cast<WORD>(first + 2),
+                                 static_cast<WORD>(first + 1),
+                                 static_cast<WORD>(first + 3),
+                                 static_cast<WORD>(first + 2)};
+        for (int k = 0; k < 6; ++k)
+            indices[6 * i + k] = pattern[k];
+    }
+    if (FAILED(hr = buffer->Unlock()))
+        return Fail("Unlock Index Buffer Failed!", name, hr);
+    return S_OK;
+}
 } // namespace
 
 CBillboard::CBillboard()
@@ -144,25 +169,13 @@ HRESULT CBillboard::LoadDynamics()
         m_indexBuffer = nullptr;
         return Fail("Create Billboard Index Buffer Failed!", name, hr);
     }
-    BYTE* data = nullptr;
-    hr = m_indexBuffer->Lock(0, 0, &data, 0);
-    if (FAILED(hr) || !data)
-        return Fail("Lock Index Buffer Failed!", name, FAILED(hr) ? hr : E_FAIL);
-    auto* indices = reinterpret_cast<WORD*>(data);
-    for (int i = 0; i < Capacity; ++i)
+    if (FAILED(hr = WriteIndexPattern(m_indexBuffer, name)))
     {
-        const WORD first = static_cast<WORD>(4 * i);
-        const WORD pattern[6] = {first,
-                                 static_cast<WORD>(first + 1),
-                                 static_cast<WORD>(first + 2),
-                                 static_cast<WORD>(first + 1),
-                                 static_cast<WORD>(first + 3),
-                                 static_cast<WORD>(first + 2)};
-        for (int k = 0; k < 6; ++k)
-            indices[6 * i + k] = pattern[k];
+        // A buffer without its pattern is not kept: the next load makes it again.
+        m_indexBuffer->Release();
+        m_indexBuffer = nullptr;
+        return hr;
     }
-    if (FAILED(hr = m_indexBuffer->Unlock()))
-        return Fail("Unlock Index Buffer Failed!", name, hr);
     TraceMessage("Leaving CBillboard::LoadDynamics!", name, 0);
     return S_OK;
 }
