@@ -444,6 +444,56 @@ TEST_F(FrameLoopTest, FailingFrameStepsAreReportedWithTheirMessages)
     }
 }
 
+// A frame that fails while drawing ends the scene it began, and one whose scene cannot begin draws
+// nothing and says so.
+TEST_F(FrameLoopTest, AFailedDrawEndsTheSceneAndAFailedBeginDrawsNothing)
+{
+    struct Case
+    {
+        const char* failing; // a screen call or a device method
+        bool onDevice;
+        int screen;
+        int nextScreen;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"splash.RenderScreen", false, SCREEN_SPLASH, SCREEN_SPLASH,
+         "*ERROR* - RenderGameFrame: Render Screen Failed!\n"},
+        {"DrawPrimitiveUP", true, SCREEN_MISSION, SCREEN_MISSION,
+         "*ERROR* - RenderGameFrame: Output Pause Message Failed!\n"},
+        {"DrawPrimitiveUP", true, SCREEN_SPLASH, SCREEN_MISSION,
+         "*ERROR* - GameLogic: Display Loading Message Failed!\n"},
+        {"BeginScene", true, SCREEN_SPLASH, SCREEN_SPLASH,
+         "*ERROR* - RenderGameFrame: Begin Scene Failed!\n"},
+        {"BeginScene", true, SCREEN_SPLASH, SCREEN_MISSION, "*ERROR* - GameLogic: Begin Scene Failed!\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.failing << " " << c.nextScreen);
+        StartOn(c.screen);
+        SetNextScreen(c.nextScreen);
+        d3dtest::ClearFailures();
+        GameState::Paused = c.screen == SCREEN_MISSION ? 1 : 0;
+        GameState::FadeLevel = c.nextScreen != c.screen ? 255 : 0;
+        m_log.failures.clear();
+        if (c.onDevice)
+            d3dtest::FailCall(c.failing, E_OUTOFMEMORY);
+        else
+            m_log.failures = {{c.failing, E_OUTOFMEMORY}};
+        ClearDebuggerLines();
+        EXPECT_EQ(GameLogic(), E_OUTOFMEMORY);
+        EXPECT_THAT(DebuggerLines(), Contains(c.line));
+        EXPECT_FALSE(d3dtest::StateOf(D3DState::Device).inScene);
+        if (std::string(c.failing) == "BeginScene")
+        {
+            EXPECT_EQ(d3dtest::CallCount("DrawPrimitiveUP"), 0);
+            EXPECT_EQ(m_log.Count("splash.RenderScreen"), 0);
+        }
+        d3dtest::ClearFailures();
+        GameState::Paused = 0;
+    }
+}
+
 TEST_F(FrameLoopTest, OverlayMenuThatCannotDrawFailsTheFrame)
 {
     StartOn(SCREEN_MISSION);

@@ -277,6 +277,52 @@ TEST_F(WinMainTest, FirstErrorHandsOverToTheErrorDisplayUntilReturnIsPressed)
     EXPECT_EQ(D3DState::Device, nullptr);
 }
 
+// A reset unloads the fonts; when its clear then fails, the error display loads them again and
+// prints its text with them instead of solid blocks.
+TEST_F(WinMainTest, ErrorDisplayAfterAFailedResetPrintsWithTheFonts)
+{
+    m_log.actions["presentation.LoadDynamics"] = [&]
+    {
+        d3dtest::ScriptCooperativeLevel({D3DERR_DEVICENOTRESET});
+        m_input->SetKey(28, true); // RETURN, read by the display's first pass
+    };
+    d3dtest::FailCall({"Clear", E_INVALIDARG, std::nullopt, std::nullopt, 1, 1}); // the reset's clear
+    EXPECT_EQ(Run(), 1);
+    EXPECT_STREQ(GameState::ErrorText, "Clear Back Buffer Failed!");
+    const std::vector<Print> prints = Prints();
+    ASSERT_EQ(prints.size(), 2u);
+    EXPECT_EQ(prints[0].length, 25u); // "Clear Back Buffer Failed!"
+    for (const d3dtest::Draw& draw : d3dtest::Draws())
+    {
+        if (draw.fvf == (D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1))
+            EXPECT_NE(draw.state.textures[0], nullptr) << "a print without its font";
+    }
+    EXPECT_EQ(ShutDowns(), 1);
+}
+
+// Fonts that cannot be loaded leave nothing to show the error with: the game ends with the error
+// in a message box.
+TEST_F(WinMainTest, ErrorDisplayWithoutItsFontsEndsWithTheErrorInABox)
+{
+    m_log.actions["presentation.LoadDynamics"] = [&]
+    {
+        d3dtest::ScriptCooperativeLevel({D3DERR_DEVICENOTRESET});
+        AppState::InstallFolder = Folder() / "nowhere/"; // no archives to load from
+        m_input->SetKey(28, true);                       // RETURN, should the display show
+    };
+    d3dtest::FailCall({"Clear", E_INVALIDARG, std::nullopt, std::nullopt, 1, 1}); // the reset's clear
+    EXPECT_TRUE(FAILED(Run()));
+    EXPECT_THAT(DebuggerLines(), testing::Contains("*ERROR* - WinMain: Create Fast Font Failed!\n"));
+    EXPECT_STREQ(GameState::ErrorText, "Clear Back Buffer Failed!");
+    EXPECT_TRUE(Prints().empty());
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, "Clear Back Buffer Failed!");
+    EXPECT_EQ(Boxes()[0].caption, "Brakmoor Dazu");
+    EXPECT_EQ(Boxes()[0].flags, kBoxFlags);
+    EXPECT_EQ(ShutDowns(), 1);
+    EXPECT_EQ(D3DState::Device, nullptr);
+}
+
 TEST_F(WinMainTest, FailingErrorDisplayStepShutsDownAndAnswersItsResult)
 {
     m_log.failures = {{"presentation.RunScreen", E_OUTOFMEMORY}};
