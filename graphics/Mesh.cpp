@@ -49,17 +49,11 @@ template <std::size_t N> const char* FileOf(const MeshEntry (&table)[N], int id)
     return nullptr;
 }
 
-HRESULT Fail(const char* message, const char* name, HRESULT hr)
-{
-    ReportError(message, name);
-    return hr;
-}
-
 HRESULT FailWithFile(const char* format, const char* file, const char* name, HRESULT hr)
 {
     char message[128];
     std::snprintf(message, sizeof message, format, file);
-    return Fail(message, name, hr);
+    return ReportFailure(message, name, hr);
 }
 
 // Reads a mesh file from the archive and brings it into the program's vertex format, optimised,
@@ -141,7 +135,7 @@ HRESULT ScalePositions(ID3DXBaseMesh* mesh, float& currentScale, float scale, co
     BYTE* vertices = nullptr;
     const HRESULT hr = mesh->LockVertexBuffer(0, &vertices);
     if (FAILED(hr) || !vertices)
-        return Fail("Lock Vertex Buffer Failed!", name, FAILED(hr) ? hr : E_FAIL);
+        return ReportFailure("Lock Vertex Buffer Failed!", name, FAILED(hr) ? hr : E_FAIL);
     const float factor = currentScale == 1.0f ? scale : scale / currentScale;
     // The stride is the mesh's own: a mesh left in another format by a failed clone is scaled
     // within its buffer too.
@@ -166,17 +160,17 @@ HRESULT BoundingRadius(ID3DXBaseMesh* mesh, float& radius, const char* name)
     IDirect3DVertexBuffer8* buffer = nullptr;
     HRESULT hr = mesh->GetVertexBuffer(&buffer);
     if (FAILED(hr) || !buffer)
-        return Fail("Get Vertex Buffer Failed!", name, FAILED(hr) ? hr : E_FAIL);
+        return ReportFailure("Get Vertex Buffer Failed!", name, FAILED(hr) ? hr : E_FAIL);
     ComOwner<IDirect3DVertexBuffer8> owner(buffer);
     BYTE* vertices = nullptr;
     hr = buffer->Lock(0, 0, &vertices, D3DLOCK_READONLY);
     if (FAILED(hr))
-        return Fail("Vertex Buffer Lock Failed!", name, hr);
+        return ReportFailure("Vertex Buffer Lock Failed!", name, hr);
     D3DXVECTOR3 centre;
     hr = D3DXComputeBoundingSphere(vertices, mesh->GetNumVertices(), mesh->GetFVF(), &centre, &radius);
     buffer->Unlock();
     if (FAILED(hr))
-        return Fail("Compute Bounding Sphere Failed!", name, hr);
+        return ReportFailure("Compute Bounding Sphere Failed!", name, hr);
     return S_OK;
 }
 
@@ -185,14 +179,14 @@ HRESULT DrawSubsets(ID3DXBaseMesh* mesh, DWORD subsetCount, const D3DMATERIAL8* 
 {
     HRESULT hr;
     if (FAILED(hr = SetVertexShader(mesh->GetFVF())))
-        return Fail("Set Vertex Shader Failed!", name, hr);
+        return ReportFailure("Set Vertex Shader Failed!", name, hr);
     if (material)
         D3DState::Device->SetMaterial(material);
     if (FAILED(hr = TextureManager.SetTexture(textureId)))
-        return Fail("Set Passed Texture Failed!", name, hr);
+        return ReportFailure("Set Passed Texture Failed!", name, hr);
     for (DWORD subset = 0; subset < subsetCount; ++subset)
         if (FAILED(hr = mesh->DrawSubset(subset)))
-            return Fail("Mesh Subset Render Failed!", name, hr);
+            return ReportFailure("Mesh Subset Render Failed!", name, hr);
     return S_OK;
 }
 
@@ -251,7 +245,7 @@ HRESULT CMesh::LoadMesh(int meshId)
     }
     const char* file = FileOf(StaticMeshes, meshId);
     if (!file)
-        return Fail("Invalid Mesh Identifier!", name, E_FAIL);
+        return ReportFailure("Invalid Mesh Identifier!", name, E_FAIL);
 
     ComOwner<ID3DXMesh> mesh;
     std::vector<DWORD> adjacency;
@@ -261,7 +255,7 @@ HRESULT CMesh::LoadMesh(int meshId)
     Mesh = mesh.release();
     Scale = 1.0f;
     if (FAILED(hr = RecalculateRadius()))
-        return Fail("Recalculate Radius Failed!", name, hr);
+        return ReportFailure("Recalculate Radius Failed!", name, hr);
     TraceMessage("Leaving CMesh::LoadMesh!", name, 0);
     return S_OK;
 }
@@ -271,14 +265,14 @@ HRESULT CMesh::ScaleMesh(float scale)
     constexpr const char* name = "CMesh::ScaleMesh";
     TraceMessage("Entering CMesh::ScaleMesh!", name, 1);
     if (!Mesh)
-        return Fail("Mesh doesn't exist!", name, E_FAIL);
+        return ReportFailure("Mesh doesn't exist!", name, E_FAIL);
     if (!(scale > 0.0f))
-        return Fail("Invalid Mesh Scale!", name, E_FAIL);
+        return ReportFailure("Invalid Mesh Scale!", name, E_FAIL);
     HRESULT hr = ScalePositions(Mesh, Scale, scale, name);
     if (FAILED(hr))
         return hr;
     if (FAILED(hr = RecalculateRadius()))
-        return Fail("Recalculate Radius Failed!", name, hr);
+        return ReportFailure("Recalculate Radius Failed!", name, hr);
     TraceMessage("Leaving CMesh::ScaleMesh!", name, 0);
     return S_OK;
 }
@@ -288,7 +282,7 @@ HRESULT CMesh::RecalculateRadius()
     constexpr const char* name = "CMesh::RecalculateRadius";
     TraceMessage("Entering CMesh::RecalculateRadius!", name, 1);
     if (!Mesh)
-        return Fail("Mesh doesn't exist!", name, E_FAIL);
+        return ReportFailure("Mesh doesn't exist!", name, E_FAIL);
     const HRESULT hr = BoundingRadius(Mesh, Radius, name);
     if (FAILED(hr))
         return hr;
@@ -300,7 +294,7 @@ HRESULT CMesh::Draw(const D3DMATERIAL8* material, int textureId, const char* nam
 {
     TraceMessage(Entering(name).c_str(), name, 1);
     if (!Mesh)
-        return Fail("No Mesh Loaded for Render!", name, E_FAIL);
+        return ReportFailure("No Mesh Loaded for Render!", name, E_FAIL);
     const HRESULT hr = DrawSubsets(Mesh, SubsetCount, material, textureId, name);
     if (FAILED(hr))
         return hr;
@@ -340,7 +334,7 @@ HRESULT CProgressiveMesh::LoadMesh(int meshId)
     }
     const char* file = FileOf(ProgressiveMeshes, meshId);
     if (!file)
-        return Fail("Invalid Mesh Identifier!", name, E_FAIL);
+        return ReportFailure("Invalid Mesh Identifier!", name, E_FAIL);
 
     ComOwner<ID3DXMesh> base;
     std::vector<DWORD> adjacency;
@@ -351,13 +345,13 @@ HRESULT CProgressiveMesh::LoadMesh(int meshId)
     hr = D3DXGeneratePMesh(base.get(), adjacency.data(), nullptr, nullptr, 1, D3DXMESHSIMP_VERTEX,
                            &progressive);
     if (FAILED(hr) || !progressive)
-        return Fail("Generate Progressive Mesh Failed!", name, FAILED(hr) ? hr : E_FAIL);
+        return ReportFailure("Generate Progressive Mesh Failed!", name, FAILED(hr) ? hr : E_FAIL);
     Mesh = progressive;
     base.reset();
 
     Scale = 1.0f;
     if (FAILED(hr = RecalculateRadius()))
-        return Fail("Recalculate Radius Failed!", name, hr);
+        return ReportFailure("Recalculate Radius Failed!", name, hr);
     TraceMessage("Leaving CProgressiveMesh::LoadMesh!", name, 0);
     return S_OK;
 }
@@ -367,9 +361,9 @@ HRESULT CProgressiveMesh::ScaleMesh(float scale)
     constexpr const char* name = "CProgressiveMesh::ScaleMesh";
     TraceMessage("Entering CProgressiveMesh::ScaleMesh!", name, 1);
     if (!Mesh)
-        return Fail("Mesh doesn't exist!", name, E_FAIL);
+        return ReportFailure("Mesh doesn't exist!", name, E_FAIL);
     if (!(scale > 0.0f))
-        return Fail("Invalid Mesh Scale!", name, E_FAIL);
+        return ReportFailure("Invalid Mesh Scale!", name, E_FAIL);
     HRESULT hr;
     {
         // Every vertex of the full mesh is scaled, whatever the level of detail.
@@ -378,7 +372,7 @@ HRESULT CProgressiveMesh::ScaleMesh(float scale)
             return hr;
     }
     if (FAILED(hr = RecalculateRadius()))
-        return Fail("Recalculate Radius Failed!", name, hr);
+        return ReportFailure("Recalculate Radius Failed!", name, hr);
     TraceMessage("Leaving CProgressiveMesh::ScaleMesh!", name, 0);
     return S_OK;
 }
@@ -388,7 +382,7 @@ HRESULT CProgressiveMesh::RecalculateRadius()
     constexpr const char* name = "CProgressiveMesh::RecalculateRadius";
     TraceMessage("Entering CProgressiveMesh::RecalculateRadius!", name, 1);
     if (!Mesh)
-        return Fail("Mesh doesn't exist!", name, E_FAIL);
+        return ReportFailure("Mesh doesn't exist!", name, E_FAIL);
     HRESULT hr;
     {
         FullDetail full(Mesh);
@@ -404,7 +398,7 @@ HRESULT CProgressiveMesh::Render(const D3DMATERIAL8& material, int textureId, fl
     constexpr const char* name = "CProgressiveMesh::Render";
     TraceMessage("Entering CProgressiveMesh::Render!", name, 1);
     if (!Mesh)
-        return Fail("No Mesh Loaded for Render!", name, E_FAIL);
+        return ReportFailure("No Mesh Loaded for Render!", name, E_FAIL);
     const DWORD vertices = DetailVertexCount(detail, Mesh->GetMinVertices(), Mesh->GetMaxVertices());
     if (vertices != Mesh->GetNumVertices())
         Mesh->SetNumVertices(vertices);

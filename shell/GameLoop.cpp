@@ -18,6 +18,7 @@
 #include "shell/Ticks.h"
 #include "shell/Trace.h"
 #include "shell/TraceLog.h"
+#include "shell/testing.h"
 
 #include <algorithm>
 

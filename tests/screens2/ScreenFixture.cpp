@@ -1,6 +1,7 @@
 #include "ScreenFixture.h"
 
 #include "audio/Audio.h"
+#include "audio/testing.h"
 #include "graphics/D3DState.h"
 #include "graphics/Device.h"
 #include "graphics/FastFont.h"
@@ -116,7 +117,8 @@ int ScreenTest::VoicePlays(SfxId id) const
     int count = 0;
     for (std::size_t i = m_soundMark; i < plays.size(); ++i)
     {
-        if (plays[i].segment == AudioSFX.GetEffect(id) && plays[i].path == AudioSFX.GetPath(SfxPath::Voice))
+        if (plays[i].segment == AudioSFX.GetEffect(id) &&
+            plays[i].path == audiotest::EffectPlayerAccess::Path(AudioSFX, audiotest::SfxPath::Voice))
             ++count;
     }
     return count;
