@@ -7,7 +7,7 @@
 # Set BRAKMOOR_DEBIAN_MIRROR to use another mirror than deb.debian.org.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-target=${1:-/var/tmp/brakmoor-fresh-debian12}
+target=$(realpath -m "${1:-/var/tmp/brakmoor-fresh-debian12}")
 mirror=${BRAKMOOR_DEBIAN_MIRROR:-http://deb.debian.org/debian}
 game_seconds=20
 
