@@ -1,4 +1,5 @@
 #include "audio/Audio.h"
+#include "audio/ReleaseAndClear.h"
 
 #include "shell/AppState.h"
 #include "shell/Archive.h"
@@ -7,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+using audio::ReleaseAndClear;
 
 namespace
 {
@@ -29,15 +32,6 @@ void ReportTrackError(const char* format, const char* fileName, const char* name
     char message[128];
     std::snprintf(message, sizeof message, format, fileName);
     ReportError(message, name);
-}
-
-template <class Interface> void ReleaseAndClear(Interface*& object)
-{
-    if (object)
-    {
-        object->Release();
-        object = nullptr;
-    }
 }
 } // namespace
 

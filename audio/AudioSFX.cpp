@@ -1,4 +1,5 @@
 #include "audio/AudioSFX.h"
+#include "audio/ReleaseAndClear.h"
 
 #include "graphics/Camera.h"
 #include "shell/AppState.h"
@@ -6,6 +7,8 @@
 #include "shell/Trace.h"
 
 #include <cstdio>
+
+using audio::ReleaseAndClear;
 
 namespace
 {
@@ -43,15 +46,6 @@ LONG BehindPathVolume(int volume)
     return EffectPathVolume(static_cast<int>(static_cast<float>(volume) * 0.8f));
 }
 
-template <class Interface> void ReleaseAndClear(Interface*& object)
-{
-    if (object)
-    {
-        object->Release();
-        object = nullptr;
-    }
-}
-
 void SetPathVolume(IDirectMusicAudioPath8* path, LONG volume)
 {
     if (path)
@@ -65,28 +59,6 @@ bool IsDrone(int drone)
 } // namespace
 
 CAudioSFX::CAudioSFX() = default;
-
-IDirectMusicAudioPath8* CAudioSFX::GetPath(SfxPath path) const
-{
-    switch (path)
-    {
-    case SfxPath::Default:
-        return m_defaultPath;
-    case SfxPath::Behind:
-        return m_behindPath;
-    case SfxPath::Left:
-        return m_leftPath;
-    case SfxPath::Right:
-        return m_rightPath;
-    case SfxPath::Voice:
-        return m_voicePath;
-    case SfxPath::Drone0:
-        return m_dronePaths[0];
-    case SfxPath::Drone1:
-        return m_dronePaths[1];
-    }
-    return nullptr;
-}
 
 HRESULT CAudioSFX::FailStart(const char* message)
 {

@@ -22,17 +22,10 @@ using DroneStopCode = std::int32_t;
 constexpr DroneStopCode kDronePause = 2000; // stopped, still active
 constexpr DroneStopCode kDroneStop = 2001;  // stopped and inactive
 
-// The paths of the player, for the accessor that tests read them with.
-enum class SfxPath
+namespace audiotest
 {
-    Default,
-    Behind,
-    Left,
-    Right,
-    Voice,
-    Drone0,
-    Drone1
-};
+struct EffectPlayerAccess;
+}
 
 class CAudioSFX
 {
@@ -70,11 +63,10 @@ public:
     DroneMode GetDroneMode(int drone) const { return m_drones[drone].mode; }
     IDirectMusicPerformance8* GetPerformance() const { return m_performance; }
     IDirectMusicSegment8* GetEffect(SfxId id) const { return m_effects[id]; }
-    IDirectMusicAudioPath8* GetPath(SfxPath path) const;
-    IDirectSoundBuffer8* GetLeftBuffer() const { return m_leftBuffer; }
-    IDirectSoundBuffer8* GetRightBuffer() const { return m_rightBuffer; }
 
 private:
+    friend struct audiotest::EffectPlayerAccess; // audio/testing.h
+
     struct Drone
     {
         BYTE active = 0;

@@ -31,12 +31,6 @@ constexpr UINT IndexBufferBytes = CBillboard::Capacity * 6 * sizeof(WORD);
 // top-right.
 constexpr float Corners[4][2] = {{-1.0f, -1.0f}, {-1.0f, 1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}};
 
-HRESULT Fail(const char* message, const char* name, HRESULT hr)
-{
-    ReportError(message, name);
-    return hr;
-}
-
 void Reset(BillboardEntry& entry)
 {
     entry.TextureId = NoTexture;
@@ -80,6 +74,31 @@ void BuildQuad(BillboardEntry& entry, const D3DXQUATERNION& qb, BillboardVertex*
         quad[k] = {world.x, world.y, world.z, entry.Color, u[k], v[k]};
     }
 }
+// Writes the two triangles of every quad into the index buffer: 0 1 2, 1 3 2 from each quad's
+// first vertex.
+HRESULT WriteIndexPattern(IDirect3DIndexBuffer8* buffer, const char* name)
+{
+    BYTE* data = nullptr;
+    HRESULT hr = buffer->Lock(0, 0, &data, 0);
+    if (FAILED(hr) || !data)
+        return ReportFailure("Lock Index Buffer Failed!", name, FAILED(hr) ? hr : E_FAIL);
+    auto* indices = reinterpret_cast<WORD*>(data);
+    for (int i = 0; i < CBillboard::Capacity; ++i)
+    {
+        const WORD first = static_cast<WORD>(4 * i);
+        const WORD pattern[6] = {first,
+                                 static_cast<WORD>(first + 1),
+                                 static_cast<WORD>(first + 2),
+                                 static_cast<WORD>(first + 1),
+                                 static_cast<WORD>(first + 3),
+                                 static_cast<WORD>(first + 2)};
+        for (int k = 0; k < 6; ++k)
+            indices[6 * i + k] = pattern[k];
+    }
+    if (FAILED(hr = buffer->Unlock()))
+        return ReportFailure("Unlock Index Buffer Failed!", name, hr);
+    return S_OK;
+}
 } // namespace
 
 CBillboard::CBillboard()
@@ -120,7 +139,7 @@ HRESULT CBillboard::LoadDynamics()
     TraceMessage("Entering CBillboard::LoadDynamics!", name, 1);
     IDirect3DDevice8* device = D3DState::Device;
     if (!device)
-        return Fail("No Device!", name, E_FAIL);
+        return ReportFailure("No Device!", name, E_FAIL);
     HRESULT hr;
     if (!m_vertexBuffer)
     {
@@ -129,7 +148,7 @@ HRESULT CBillboard::LoadDynamics()
         if (FAILED(hr))
         {
             m_vertexBuffer = nullptr;
-            return Fail("Create Billboard Vertex Buffer Failed!", name, hr);
+            return ReportFailure("Create Billboard Vertex Buffer Failed!", name, hr);
         }
     }
     if (m_indexBuffer)
@@ -142,27 +161,15 @@ HRESULT CBillboard::LoadDynamics()
     if (FAILED(hr))
     {
         m_indexBuffer = nullptr;
-        return Fail("Create Billboard Index Buffer Failed!", name, hr);
+        return ReportFailure("Create Billboard Index Buffer Failed!", name, hr);
     }
-    BYTE* data = nullptr;
-    hr = m_indexBuffer->Lock(0, 0, &data, 0);
-    if (FAILED(hr) || !data)
-        return Fail("Lock Index Buffer Failed!", name, FAILED(hr) ? hr : E_FAIL);
-    auto* indices = reinterpret_cast<WORD*>(data);
-    for (int i = 0; i < Capacity; ++i)
+    if (FAILED(hr = WriteIndexPattern(m_indexBuffer, name)))
     {
-        const WORD first = static_cast<WORD>(4 * i);
-        const WORD pattern[6] = {first,
-                                 static_cast<WORD>(first + 1),
-                                 static_cast<WORD>(first + 2),
-                                 static_cast<WORD>(first + 1),
-                                 static_cast<WORD>(first + 3),
-                                 static_cast<WORD>(first + 2)};
-        for (int k = 0; k < 6; ++k)
-            indices[6 * i + k] = pattern[k];
+        // A buffer without its pattern is not kept: the next load makes it again.
+        m_indexBuffer->Release();
+        m_indexBuffer = nullptr;
+        return hr;
     }
-    if (FAILED(hr = m_indexBuffer->Unlock()))
-        return Fail("Unlock Index Buffer Failed!", name, hr);
     TraceMessage("Leaving CBillboard::LoadDynamics!", name, 0);
     return S_OK;
 }
@@ -222,21 +229,21 @@ HRESULT CBillboard::Render()
     BYTE* data = nullptr;
     HRESULT hr = m_vertexBuffer->Lock(0, 0, &data, D3DLOCK_DISCARD);
     if (FAILED(hr) || !data)
-        return Fail("Lock Vertex Buffer Failed!", name, FAILED(hr) ? hr : E_FAIL);
+        return ReportFailure("Lock Vertex Buffer Failed!", name, FAILED(hr) ? hr : E_FAIL);
     D3DXQUATERNION facing;
     D3DXQuaternionRotationMatrix(&facing, GetBillboardMatrix());
     auto* vertices = reinterpret_cast<BillboardVertex*>(data);
     for (int i = 0; i < m_count; ++i)
         BuildQuad(m_entries[i], facing, vertices + 4 * i);
     if (FAILED(hr = m_vertexBuffer->Unlock()))
-        return Fail("Unlock Vertex Buffer Failed!", name, hr);
+        return ReportFailure("Unlock Vertex Buffer Failed!", name, hr);
 
     if (FAILED(hr = device->SetStreamSource(0, m_vertexBuffer, sizeof(BillboardVertex))))
-        return Fail("Set Stream Source Failed!", name, hr);
+        return ReportFailure("Set Stream Source Failed!", name, hr);
     if (FAILED(hr = SetVertexShader(BillboardFVF)))
-        return Fail("Set Vertex Shader Failed!", name, hr);
+        return ReportFailure("Set Vertex Shader Failed!", name, hr);
     if (FAILED(hr = device->SetIndices(m_indexBuffer, 0)))
-        return Fail("Set Index Buffer Failed!", name, hr);
+        return ReportFailure("Set Index Buffer Failed!", name, hr);
 
     for (int i = 0; i < m_count; ++i)
     {
@@ -245,28 +252,28 @@ HRESULT CBillboard::Render()
         if (entry.TextureId == PodTexture)
         {
             if (FAILED(hr = SetNormalAlphaBlending()))
-                return Fail("Set Alpha Blending Mode Failed!", name, hr);
+                return ReportFailure("Set Alpha Blending Mode Failed!", name, hr);
             if (FAILED(hr = TurnOnZBufferWrites()))
-                return Fail("Turn On ZBuffer Writes Failed!", name, hr);
+                return ReportFailure("Turn On ZBuffer Writes Failed!", name, hr);
         }
         else
         {
             if (FAILED(hr = SetReinforcedAlphaBlending()))
-                return Fail("Set Alpha Blending Mode Failed!", name, hr);
+                return ReportFailure("Set Alpha Blending Mode Failed!", name, hr);
             if (FAILED(hr = TurnOffZBufferWrites()))
-                return Fail("Turn Off ZBuffer Writes Failed!", name, hr);
+                return ReportFailure("Turn Off ZBuffer Writes Failed!", name, hr);
         }
         if (FAILED(hr = TextureManager.SetTexture(entry.TextureId)))
-            return Fail("Set Texture Failed!", name, hr);
+            return ReportFailure("Set Texture Failed!", name, hr);
         if (FAILED(hr = device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, static_cast<UINT>(4 * i), 4,
                                                      static_cast<UINT>(6 * i), 2)))
-            return Fail("Render Billboard Failed!", name, hr);
+            return ReportFailure("Render Billboard Failed!", name, hr);
     }
 
     if (FAILED(hr = SetReinforcedAlphaBlending()))
-        return Fail("Set Alpha Blending Mode Failed!", name, hr);
+        return ReportFailure("Set Alpha Blending Mode Failed!", name, hr);
     if (FAILED(hr = TurnOffZBufferWrites()))
-        return Fail("Turn Off ZBuffer Writes Failed!", name, hr);
+        return ReportFailure("Turn Off ZBuffer Writes Failed!", name, hr);
     ResetAllEntries(0);
     TraceMessage("Leaving CBillboard::Render!", name, 0);
     return S_OK;

@@ -9,12 +9,6 @@ namespace
 {
 constexpr const char* InitName = "InitDirect3DDevice";
 
-HRESULT Fail(const char* message, HRESULT hr)
-{
-    ReportError(message, InitName);
-    return hr;
-}
-
 bool Has(DWORD caps, DWORD bit)
 {
     return (caps & bit) != 0;
@@ -110,7 +104,7 @@ HRESULT CreateWindowedDevice(HWND window, int width, int height, int windowed)
     D3DDISPLAYMODE desktop = {};
     HRESULT hr = d3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &desktop);
     if (FAILED(hr))
-        return Fail("Get Display Adapter Info Failed!", hr);
+        return ReportFailure("Get Display Adapter Info Failed!", InitName, hr);
 
     SetCommonPresentParameters(pp, window, width, height, windowed);
     pp.BackBufferFormat = desktop.Format;
@@ -118,18 +112,18 @@ HRESULT CreateWindowedDevice(HWND window, int width, int height, int windowed)
 
     if (FAILED(d3d->CheckDeviceType(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, desktop.Format, desktop.Format,
                                     windowed)))
-        return Fail("Check Device Type Failed!", E_FAIL);
+        return ReportFailure("Check Device Type Failed!", InitName, E_FAIL);
     if (FAILED(d3d->GetDeviceCaps(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &D3DState::Caps)))
-        return Fail("Get Device Caps Failed!", E_FAIL);
+        return ReportFailure("Get Device Caps Failed!", InitName, E_FAIL);
     const D3DCAPS8& caps = D3DState::Caps;
     pp.SwapEffect = Has(caps.Caps3, D3DCAPS3_ALPHA_FULLSCREEN_FLIP_OR_DISCARD) ? D3DSWAPEFFECT_DISCARD
                                                                                : D3DSWAPEFFECT_COPY;
     if (!Has(caps.SrcBlendCaps, D3DPBLENDCAPS_SRCALPHA))
-        return Fail("Source Alpha Blending Not Supported!", E_FAIL);
+        return ReportFailure("Source Alpha Blending Not Supported!", InitName, E_FAIL);
     if (!Has(caps.DestBlendCaps, D3DPBLENDCAPS_INVSRCALPHA))
-        return Fail("Dest Alpha Blending Not Supported!", E_FAIL);
+        return ReportFailure("Dest Alpha Blending Not Supported!", InitName, E_FAIL);
     if (desktop.Format != D3DFMT_X8R8G8B8 && !Has(caps.RasterCaps, D3DPRASTERCAPS_DITHER))
-        return Fail("Dithering Not Supported!", E_FAIL);
+        return ReportFailure("Dithering Not Supported!", InitName, E_FAIL);
 
     const bool hardware = Has(caps.DevCaps, D3DDEVCAPS_HWTRANSFORMANDLIGHT);
     D3DState::BehaviorFlags =
@@ -139,8 +133,9 @@ HRESULT CreateWindowedDevice(HWND window, int width, int height, int windowed)
     if (FAILED(hr))
     {
         D3DState::Device = nullptr;
-        return Fail("Create the Render Device Failed!", hr);
+        return ReportFailure("Create the Render Device Failed!", InitName, hr);
     }
+    D3DState::Adapter = D3DADAPTER_DEFAULT;
     return S_OK;
 }
 
@@ -156,7 +151,7 @@ HRESULT CreateFullscreenDevice(HWND window, int width, int height, int windowed)
     {
         const UINT modes = d3d->GetAdapterModeCount(adapter);
         if (FAILED(hr = d3d->GetDeviceCaps(adapter, D3DDEVTYPE_HAL, &caps)))
-            return Fail("Unable to Access DirectX Capabilities!", hr);
+            return ReportFailure("Unable to Access DirectX Capabilities!", InitName, hr);
         if (!Has(caps.SrcBlendCaps, D3DPBLENDCAPS_SRCALPHA) ||
             !Has(caps.DestBlendCaps, D3DPBLENDCAPS_INVSRCALPHA) ||
             !Has(caps.TextureOpCaps, D3DTEXOPCAPS_MODULATE))
@@ -165,7 +160,7 @@ HRESULT CreateFullscreenDevice(HWND window, int width, int height, int windowed)
         {
             D3DDISPLAYMODE mode = {};
             if (FAILED(hr = d3d->EnumAdapterModes(adapter, k, &mode)))
-                return Fail("Get Adapter Mode Info Failed!", hr);
+                return ReportFailure("Get Adapter Mode Info Failed!", InitName, hr);
             if (mode.Width != static_cast<UINT>(width) || mode.Height != static_cast<UINT>(height))
                 continue;
             if (FAILED(d3d->CheckDeviceType(adapter, D3DDEVTYPE_HAL, mode.Format, mode.Format, FALSE)))
@@ -194,7 +189,7 @@ HRESULT CreateFullscreenDevice(HWND window, int width, int height, int windowed)
         }
     }
     if (!candidates.Head())
-        return Fail("Video Hardware Insufficient!", E_FAIL);
+        return ReportFailure("Video Hardware Insufficient!", InitName, E_FAIL);
 
     D3DPRESENT_PARAMETERS& pp = D3DState::PresentParameters;
     pp = {};
@@ -207,7 +202,7 @@ HRESULT CreateFullscreenDevice(HWND window, int width, int height, int windowed)
         D3DState::BehaviorFlags =
             BehaviorFlagsFor(candidate->HardwareVertexProcessing, candidate->PureDevice);
         if (FAILED(hr = d3d->GetDeviceCaps(candidate->Adapter, D3DDEVTYPE_HAL, &caps)))
-            return Fail("Unable to Access DirectX Capabilities!", hr);
+            return ReportFailure("Unable to Access DirectX Capabilities!", InitName, hr);
         pp.SwapEffect = Has(caps.Caps3, D3DCAPS3_ALPHA_FULLSCREEN_FLIP_OR_DISCARD) ? D3DSWAPEFFECT_DISCARD
                                                                                    : D3DSWAPEFFECT_COPY_VSYNC;
         hr = d3d->CreateDevice(candidate->Adapter, D3DDEVTYPE_HAL, window, D3DState::BehaviorFlags, &pp,
@@ -219,10 +214,11 @@ HRESULT CreateFullscreenDevice(HWND window, int width, int height, int windowed)
         }
         D3DState::Device = nullptr;
         if (hr == D3DERR_OUTOFVIDEOMEMORY)
-            return Fail("Not enough video memory!\nClosing other applications may help.", hr);
+            return ReportFailure("Not enough video memory!\nClosing other applications may help.", InitName,
+                                 hr);
         candidates.DropHead();
     }
-    return Fail("Unable to Create Video Device!", E_FAIL);
+    return ReportFailure("Unable to Create Video Device!", InitName, E_FAIL);
 }
 } // namespace
 
@@ -249,7 +245,7 @@ HRESULT InitDirect3DDevice(HWND window, int width, int height, int windowed)
     if (!D3DState::Direct3D)
         D3DState::Direct3D = Direct3DCreate8(D3D_SDK_VERSION);
     if (!D3DState::Direct3D)
-        return Fail("Create IDirect3D8 Object Failed!", E_FAIL);
+        return ReportFailure("Create IDirect3D8 Object Failed!", InitName, E_FAIL);
     // A device made again replaces the old one: its back buffer goes first, as at shut-down.
     if (D3DState::BackBuffer)
     {
@@ -269,16 +265,16 @@ HRESULT InitDirect3DDevice(HWND window, int width, int height, int windowed)
 
     if (FAILED(hr = D3DState::Direct3D->GetAdapterIdentifier(D3DState::Adapter, 0,
                                                              &D3DState::AdapterIdentifier)))
-        return Fail("Get Adapter Information Failed!", hr);
+        return ReportFailure("Get Adapter Information Failed!", InitName, hr);
     D3DState::ScreenWidth = width;
     D3DState::ScreenHeight = height;
     const D3DCOLOR black = 0xff000000;
     if (FAILED(hr = ClearBackBuffer(black)))
-        return Fail("Clear Back Buffer Failed!", hr);
+        return ReportFailure("Clear Back Buffer Failed!", InitName, hr);
     if (FAILED(hr = D3DState::Device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &D3DState::BackBuffer)))
     {
         D3DState::BackBuffer = nullptr;
-        return Fail("Get Back Buffer Failed!", hr);
+        return ReportFailure("Get Back Buffer Failed!", InitName, hr);
     }
     D3DState::FullscreenGamma = Has(D3DState::Caps.Caps2, D3DCAPS2_FULLSCREENGAMMA) ? 1 : 0;
 
@@ -295,7 +291,7 @@ HRESULT InitDirect3DDevice(HWND window, int width, int height, int windowed)
     }
 
     if (FAILED(hr = ResetD3DOptions()))
-        return Fail("Initialize D3D Options Failed!", hr);
+        return ReportFailure("Initialize D3D Options Failed!", InitName, hr);
     TraceMessage("Leaving InitDirect3DDevice!", InitName, 0);
     return S_OK;
 }

@@ -43,12 +43,6 @@ constexpr Face LargeFace = {LargeFontTexture, 16, "PrintFastFontText", "Set Fast
 constexpr Face SmallFace = {SmallFontTexture, 8, "PrintSmallFastFontText",
                             "Set Small Fast Font Texture Failed!", "Render Small Fast Font Failed!"};
 
-HRESULT Fail(const char* message, const char* name, HRESULT hr)
-{
-    ReportError(message, name);
-    return hr;
-}
-
 void SetVertex(FontVertex& vertex, float x, float y, float u, float v, D3DCOLOR color)
 {
     vertex.x = x;
@@ -66,7 +60,7 @@ HRESULT Print(const Face& face, const char* text, int x, int y, D3DCOLOR color)
         return E_FAIL;
     HRESULT hr;
     if (FAILED(hr = TurnOffTextureFiltering()))
-        return Fail("Turn Off Texture Filtering Failed!", face.Name, hr);
+        return ReportFailure("Turn Off Texture Filtering Failed!", face.Name, hr);
 
     const int count = static_cast<int>(strnlen(text, MaxCharacters));
     const float size = static_cast<float>(face.Size);
@@ -95,16 +89,16 @@ HRESULT Print(const Face& face, const char* text, int x, int y, D3DCOLOR color)
     }
 
     if (FAILED(hr = SetVertexShader(FontFVF)))
-        return Fail("Set Vertex Shader Failed!", face.Name, hr);
+        return ReportFailure("Set Vertex Shader Failed!", face.Name, hr);
     if (FAILED(hr = TextureManager.SetTexture(face.TextureId)))
-        return Fail(face.TextureMessage, face.Name, hr);
+        return ReportFailure(face.TextureMessage, face.Name, hr);
     if (FAILED(hr = SetNormalAlphaBlending()))
-        return Fail("Set Alpha Blending Mode Failed!", face.Name, hr);
+        return ReportFailure("Set Alpha Blending Mode Failed!", face.Name, hr);
     if (FAILED(hr = D3DState::Device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(2 * count),
                                                       Vertices, sizeof(FontVertex))))
-        return Fail(face.RenderMessage, face.Name, hr);
+        return ReportFailure(face.RenderMessage, face.Name, hr);
     if (FAILED(hr = TurnOnTextureFiltering()))
-        return Fail("Turn On Texture Filtering Failed!", face.Name, hr);
+        return ReportFailure("Turn On Texture Filtering Failed!", face.Name, hr);
     return S_OK;
 }
 } // namespace
@@ -114,9 +108,9 @@ HRESULT CFastFont::LoadDynamics()
     constexpr const char* name = "CFastFont::LoadDynamics";
     HRESULT hr;
     if (FAILED(hr = TextureManager.LoadTexture(LargeFontTexture)))
-        return Fail("Load FastFont Texture From File Failed!", name, hr);
+        return ReportFailure("Load FastFont Texture From File Failed!", name, hr);
     if (FAILED(hr = TextureManager.LoadTexture(SmallFontTexture)))
-        return Fail("Load Small FastFont Texture From File Failed!", name, hr);
+        return ReportFailure("Load Small FastFont Texture From File Failed!", name, hr);
     for (FontVertex& vertex : Vertices)
         SetVertex(vertex, 0.0f, 0.0f, 0.0f, 0.0f, vertex.Color);
     return S_OK;

@@ -49,17 +49,11 @@ template <std::size_t N> const char* FileOf(const MeshEntry (&table)[N], int id)
     return nullptr;
 }
 
-HRESULT Fail(const char* message, const char* name, HRESULT hr)
-{
-    ReportError(message, name);
-    return hr;
-}
-
 HRESULT FailWithFile(const char* format, const char* file, const char* name, HRESULT hr)
 {
     char message[128];
     std::snprintf(message, sizeof message, format, file);
-    return Fail(message, name, hr);
+    return ReportFailure(message, name, hr);
 }
 
 // Reads a mesh file from the archive and brings it into the program's vertex format, optimised,
@@ -117,22 +111,73 @@ HRESULT LoadOptimisedMesh(const char* file, const char* name, DWORD& subsetCount
 }
 
 // Raises a progressive mesh to its full vertex count for as long as it lives, then puts back the
-// count it had.
+// count it had; a static mesh is always whole.
 class FullDetail
 {
 public:
+    explicit FullDetail(ID3DXMesh*) {}
     explicit FullDetail(ID3DXPMesh* mesh) : m_mesh(mesh), m_vertices(mesh->GetNumVertices())
     {
         m_mesh->SetNumVertices(m_mesh->GetMaxVertices());
     }
-    ~FullDetail() { m_mesh->SetNumVertices(m_vertices); }
+    ~FullDetail()
+    {
+        if (m_mesh)
+            m_mesh->SetNumVertices(m_vertices);
+    }
     FullDetail(const FullDetail&) = delete;
     FullDetail& operator=(const FullDetail&) = delete;
 
 private:
-    ID3DXPMesh* m_mesh;
-    DWORD m_vertices;
+    ID3DXPMesh* m_mesh = nullptr;
+    DWORD m_vertices = 0;
 };
+
+// The class name, the mesh table and the last step of a load, for each kind of mesh.
+const char* ClassName(ID3DXMesh*)
+{
+    return "CMesh";
+}
+const char* ClassName(ID3DXPMesh*)
+{
+    return "CProgressiveMesh";
+}
+
+const char* MeshFile(ID3DXMesh*, int id)
+{
+    return FileOf(StaticMeshes, id);
+}
+const char* MeshFile(ID3DXPMesh*, int id)
+{
+    return FileOf(ProgressiveMeshes, id);
+}
+
+// A static mesh is used as loaded.
+HRESULT FinishLoad(ComOwner<ID3DXMesh>& loaded, std::vector<DWORD>&, const char*, ID3DXMesh*& mesh)
+{
+    mesh = loaded.release();
+    return S_OK;
+}
+
+// A progressive mesh is generated from the loaded one, simplified as far as it goes.
+HRESULT FinishLoad(ComOwner<ID3DXMesh>& loaded, std::vector<DWORD>& adjacency, const char* name,
+                   ID3DXPMesh*& mesh)
+{
+    ID3DXPMesh* progressive = nullptr;
+    const HRESULT hr = D3DXGeneratePMesh(loaded.get(), adjacency.data(), nullptr, nullptr, 1,
+                                         D3DXMESHSIMP_VERTEX, &progressive);
+    if (FAILED(hr) || !progressive)
+        return ReportFailure("Generate Progressive Mesh Failed!", name, FAILED(hr) ? hr : E_FAIL);
+    mesh = progressive;
+    loaded.reset();
+    return S_OK;
+}
+
+// "Class::Operation" of the kind of mesh.
+template <class Interface> std::string OperationName(const char* operation)
+{
+    return std::string(ClassName(static_cast<Interface*>(nullptr))) + "::" + operation;
+}
 
 // Multiplies the positions of every vertex of the mesh by the factor that takes it from its
 // current scale to the new one.
@@ -141,7 +186,7 @@ HRESULT ScalePositions(ID3DXBaseMesh* mesh, float& currentScale, float scale, co
     BYTE* vertices = nullptr;
     const HRESULT hr = mesh->LockVertexBuffer(0, &vertices);
     if (FAILED(hr) || !vertices)
-        return Fail("Lock Vertex Buffer Failed!", name, FAILED(hr) ? hr : E_FAIL);
+        return ReportFailure("Lock Vertex Buffer Failed!", name, FAILED(hr) ? hr : E_FAIL);
     const float factor = currentScale == 1.0f ? scale : scale / currentScale;
     // The stride is the mesh's own: a mesh left in another format by a failed clone is scaled
     // within its buffer too.
@@ -166,17 +211,17 @@ HRESULT BoundingRadius(ID3DXBaseMesh* mesh, float& radius, const char* name)
     IDirect3DVertexBuffer8* buffer = nullptr;
     HRESULT hr = mesh->GetVertexBuffer(&buffer);
     if (FAILED(hr) || !buffer)
-        return Fail("Get Vertex Buffer Failed!", name, FAILED(hr) ? hr : E_FAIL);
+        return ReportFailure("Get Vertex Buffer Failed!", name, FAILED(hr) ? hr : E_FAIL);
     ComOwner<IDirect3DVertexBuffer8> owner(buffer);
     BYTE* vertices = nullptr;
     hr = buffer->Lock(0, 0, &vertices, D3DLOCK_READONLY);
     if (FAILED(hr))
-        return Fail("Vertex Buffer Lock Failed!", name, hr);
+        return ReportFailure("Vertex Buffer Lock Failed!", name, hr);
     D3DXVECTOR3 centre;
     hr = D3DXComputeBoundingSphere(vertices, mesh->GetNumVertices(), mesh->GetFVF(), &centre, &radius);
     buffer->Unlock();
     if (FAILED(hr))
-        return Fail("Compute Bounding Sphere Failed!", name, hr);
+        return ReportFailure("Compute Bounding Sphere Failed!", name, hr);
     return S_OK;
 }
 
@@ -185,20 +230,25 @@ HRESULT DrawSubsets(ID3DXBaseMesh* mesh, DWORD subsetCount, const D3DMATERIAL8* 
 {
     HRESULT hr;
     if (FAILED(hr = SetVertexShader(mesh->GetFVF())))
-        return Fail("Set Vertex Shader Failed!", name, hr);
+        return ReportFailure("Set Vertex Shader Failed!", name, hr);
     if (material)
         D3DState::Device->SetMaterial(material);
     if (FAILED(hr = TextureManager.SetTexture(textureId)))
-        return Fail("Set Passed Texture Failed!", name, hr);
+        return ReportFailure("Set Passed Texture Failed!", name, hr);
     for (DWORD subset = 0; subset < subsetCount; ++subset)
         if (FAILED(hr = mesh->DrawSubset(subset)))
-            return Fail("Mesh Subset Render Failed!", name, hr);
+            return ReportFailure("Mesh Subset Render Failed!", name, hr);
     return S_OK;
 }
 
 std::string Entering(const char* name)
 {
     return std::string("Entering ") + name + "!";
+}
+
+std::string Leaving(const std::string& name)
+{
+    return "Leaving " + name + "!";
 }
 } // namespace
 
@@ -238,69 +288,91 @@ DWORD DetailVertexCount(float detail, DWORD minimum, DWORD maximum)
     return static_cast<DWORD>(std::clamp<std::int64_t>(n, minimum, maximum));
 }
 
-// --- CMesh ---
+// --- What both kinds share ---
 
-HRESULT CMesh::LoadMesh(int meshId)
+template <class Interface> HRESULT TLoadedMesh<Interface>::LoadMesh(int meshId)
 {
-    constexpr const char* name = "CMesh::LoadMesh";
-    TraceMessage("Entering CMesh::LoadMesh!", name, 1);
+    const std::string name = OperationName<Interface>("LoadMesh");
+    TraceMessage(Entering(name.c_str()).c_str(), name.c_str(), 1);
     if (Mesh)
     {
-        TraceMessage("Mesh Loaded - Leaving LoadMesh!", name, 0);
+        TraceMessage("Mesh Loaded - Leaving LoadMesh!", name.c_str(), 0);
         return S_OK;
     }
-    const char* file = FileOf(StaticMeshes, meshId);
+    const char* file = MeshFile(Mesh, meshId);
     if (!file)
-        return Fail("Invalid Mesh Identifier!", name, E_FAIL);
+        return ReportFailure("Invalid Mesh Identifier!", name.c_str(), E_FAIL);
 
-    ComOwner<ID3DXMesh> mesh;
+    ComOwner<ID3DXMesh> loaded;
     std::vector<DWORD> adjacency;
-    HRESULT hr = LoadOptimisedMesh(file, name, SubsetCount, mesh, adjacency);
+    HRESULT hr = LoadOptimisedMesh(file, name.c_str(), SubsetCount, loaded, adjacency);
     if (FAILED(hr))
         return hr;
-    Mesh = mesh.release();
+    if (FAILED(hr = FinishLoad(loaded, adjacency, name.c_str(), Mesh)))
+        return hr;
     Scale = 1.0f;
     if (FAILED(hr = RecalculateRadius()))
-        return Fail("Recalculate Radius Failed!", name, hr);
-    TraceMessage("Leaving CMesh::LoadMesh!", name, 0);
+        return ReportFailure("Recalculate Radius Failed!", name.c_str(), hr);
+    TraceMessage(Leaving(name).c_str(), name.c_str(), 0);
     return S_OK;
 }
 
-HRESULT CMesh::ScaleMesh(float scale)
+template <class Interface> HRESULT TLoadedMesh<Interface>::ScaleMesh(float scale)
 {
-    constexpr const char* name = "CMesh::ScaleMesh";
-    TraceMessage("Entering CMesh::ScaleMesh!", name, 1);
+    const std::string name = OperationName<Interface>("ScaleMesh");
+    TraceMessage(Entering(name.c_str()).c_str(), name.c_str(), 1);
     if (!Mesh)
-        return Fail("Mesh doesn't exist!", name, E_FAIL);
+        return ReportFailure("Mesh doesn't exist!", name.c_str(), E_FAIL);
     if (!(scale > 0.0f))
-        return Fail("Invalid Mesh Scale!", name, E_FAIL);
-    HRESULT hr = ScalePositions(Mesh, Scale, scale, name);
-    if (FAILED(hr))
-        return hr;
+        return ReportFailure("Invalid Mesh Scale!", name.c_str(), E_FAIL);
+    HRESULT hr;
+    {
+        // Every vertex of the full mesh is scaled, whatever the level of detail.
+        FullDetail full(Mesh);
+        if (FAILED(hr = ScalePositions(Mesh, Scale, scale, name.c_str())))
+            return hr;
+    }
     if (FAILED(hr = RecalculateRadius()))
-        return Fail("Recalculate Radius Failed!", name, hr);
-    TraceMessage("Leaving CMesh::ScaleMesh!", name, 0);
+        return ReportFailure("Recalculate Radius Failed!", name.c_str(), hr);
+    TraceMessage(Leaving(name).c_str(), name.c_str(), 0);
     return S_OK;
 }
 
-HRESULT CMesh::RecalculateRadius()
+template <class Interface> HRESULT TLoadedMesh<Interface>::RecalculateRadius()
 {
-    constexpr const char* name = "CMesh::RecalculateRadius";
-    TraceMessage("Entering CMesh::RecalculateRadius!", name, 1);
+    const std::string name = OperationName<Interface>("RecalculateRadius");
+    TraceMessage(Entering(name.c_str()).c_str(), name.c_str(), 1);
     if (!Mesh)
-        return Fail("Mesh doesn't exist!", name, E_FAIL);
-    const HRESULT hr = BoundingRadius(Mesh, Radius, name);
-    if (FAILED(hr))
-        return hr;
-    TraceMessage("Leaving CMesh::RecalculateRadius!", name, 0);
+        return ReportFailure("Mesh doesn't exist!", name.c_str(), E_FAIL);
+    HRESULT hr;
+    {
+        FullDetail full(Mesh);
+        if (FAILED(hr = BoundingRadius(Mesh, Radius, name.c_str())))
+            return hr;
+    }
+    TraceMessage(Leaving(name).c_str(), name.c_str(), 0);
     return S_OK;
 }
+
+template <class Interface> void TLoadedMesh<Interface>::UnloadMesh()
+{
+    if (Mesh)
+    {
+        Mesh->Release();
+        Mesh = nullptr;
+    }
+}
+
+template class TLoadedMesh<ID3DXMesh>;
+template class TLoadedMesh<ID3DXPMesh>;
+
+// --- CMesh ---
 
 HRESULT CMesh::Draw(const D3DMATERIAL8* material, int textureId, const char* name, const char* leaving)
 {
     TraceMessage(Entering(name).c_str(), name, 1);
     if (!Mesh)
-        return Fail("No Mesh Loaded for Render!", name, E_FAIL);
+        return ReportFailure("No Mesh Loaded for Render!", name, E_FAIL);
     const HRESULT hr = DrawSubsets(Mesh, SubsetCount, material, textureId, name);
     if (FAILED(hr))
         return hr;
@@ -318,93 +390,14 @@ HRESULT CMesh::Render(const D3DMATERIAL8& material, int textureId)
     return Draw(&material, textureId, "CMesh::Render - 2", "Leaving CMesh::Render - 2!");
 }
 
-void CMesh::UnloadMesh()
-{
-    if (Mesh)
-    {
-        Mesh->Release();
-        Mesh = nullptr;
-    }
-}
-
 // --- CProgressiveMesh ---
-
-HRESULT CProgressiveMesh::LoadMesh(int meshId)
-{
-    constexpr const char* name = "CProgressiveMesh::LoadMesh";
-    TraceMessage("Entering CProgressiveMesh::LoadMesh!", name, 1);
-    if (Mesh)
-    {
-        TraceMessage("Mesh Loaded - Leaving LoadMesh!", name, 0);
-        return S_OK;
-    }
-    const char* file = FileOf(ProgressiveMeshes, meshId);
-    if (!file)
-        return Fail("Invalid Mesh Identifier!", name, E_FAIL);
-
-    ComOwner<ID3DXMesh> base;
-    std::vector<DWORD> adjacency;
-    HRESULT hr = LoadOptimisedMesh(file, name, SubsetCount, base, adjacency);
-    if (FAILED(hr))
-        return hr;
-    ID3DXPMesh* progressive = nullptr;
-    hr = D3DXGeneratePMesh(base.get(), adjacency.data(), nullptr, nullptr, 1, D3DXMESHSIMP_VERTEX,
-                           &progressive);
-    if (FAILED(hr) || !progressive)
-        return Fail("Generate Progressive Mesh Failed!", name, FAILED(hr) ? hr : E_FAIL);
-    Mesh = progressive;
-    base.reset();
-
-    Scale = 1.0f;
-    if (FAILED(hr = RecalculateRadius()))
-        return Fail("Recalculate Radius Failed!", name, hr);
-    TraceMessage("Leaving CProgressiveMesh::LoadMesh!", name, 0);
-    return S_OK;
-}
-
-HRESULT CProgressiveMesh::ScaleMesh(float scale)
-{
-    constexpr const char* name = "CProgressiveMesh::ScaleMesh";
-    TraceMessage("Entering CProgressiveMesh::ScaleMesh!", name, 1);
-    if (!Mesh)
-        return Fail("Mesh doesn't exist!", name, E_FAIL);
-    if (!(scale > 0.0f))
-        return Fail("Invalid Mesh Scale!", name, E_FAIL);
-    HRESULT hr;
-    {
-        // Every vertex of the full mesh is scaled, whatever the level of detail.
-        FullDetail full(Mesh);
-        if (FAILED(hr = ScalePositions(Mesh, Scale, scale, name)))
-            return hr;
-    }
-    if (FAILED(hr = RecalculateRadius()))
-        return Fail("Recalculate Radius Failed!", name, hr);
-    TraceMessage("Leaving CProgressiveMesh::ScaleMesh!", name, 0);
-    return S_OK;
-}
-
-HRESULT CProgressiveMesh::RecalculateRadius()
-{
-    constexpr const char* name = "CProgressiveMesh::RecalculateRadius";
-    TraceMessage("Entering CProgressiveMesh::RecalculateRadius!", name, 1);
-    if (!Mesh)
-        return Fail("Mesh doesn't exist!", name, E_FAIL);
-    HRESULT hr;
-    {
-        FullDetail full(Mesh);
-        if (FAILED(hr = BoundingRadius(Mesh, Radius, name)))
-            return hr;
-    }
-    TraceMessage("Leaving CProgressiveMesh::RecalculateRadius!", name, 0);
-    return S_OK;
-}
 
 HRESULT CProgressiveMesh::Render(const D3DMATERIAL8& material, int textureId, float detail)
 {
     constexpr const char* name = "CProgressiveMesh::Render";
     TraceMessage("Entering CProgressiveMesh::Render!", name, 1);
     if (!Mesh)
-        return Fail("No Mesh Loaded for Render!", name, E_FAIL);
+        return ReportFailure("No Mesh Loaded for Render!", name, E_FAIL);
     const DWORD vertices = DetailVertexCount(detail, Mesh->GetMinVertices(), Mesh->GetMaxVertices());
     if (vertices != Mesh->GetNumVertices())
         Mesh->SetNumVertices(vertices);
@@ -413,13 +406,4 @@ HRESULT CProgressiveMesh::Render(const D3DMATERIAL8& material, int textureId, fl
         return hr;
     TraceMessage("Leaving CProgressiveMesh::Render!", name, 0);
     return S_OK;
-}
-
-void CProgressiveMesh::UnloadMesh()
-{
-    if (Mesh)
-    {
-        Mesh->Release();
-        Mesh = nullptr;
-    }
 }

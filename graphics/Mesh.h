@@ -9,50 +9,46 @@
 // The vertex format every loaded mesh is brought into: position, normal, one texture pair.
 constexpr DWORD MeshFVF = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;
 
-class CMesh
+// What both kinds of mesh share: the load by mesh id, the scale applied to the positions and the
+// bounding radius of the scaled positions. Interface is ID3DXMesh or ID3DXPMesh.
+template <class Interface> class TLoadedMesh
 {
 public:
-    CMesh() = default;
-    ~CMesh() { UnloadMesh(); }
-    CMesh(const CMesh&) = delete;
-    CMesh& operator=(const CMesh&) = delete;
+    ~TLoadedMesh() { UnloadMesh(); }
+    TLoadedMesh(const TLoadedMesh&) = delete;
+    TLoadedMesh& operator=(const TLoadedMesh&) = delete;
 
     HRESULT LoadMesh(int meshId);
     HRESULT ScaleMesh(float scale);
+    // A progressive mesh's radius is taken at full detail.
     HRESULT RecalculateRadius();
-    // Draws with the material and world transform the device already has.
-    HRESULT Render(int textureId);
-    HRESULT Render(const D3DMATERIAL8& material, int textureId);
     void UnloadMesh();
 
     DWORD SubsetCount = 0; // materials of the file; subsets 0 to SubsetCount - 1 are drawn
-    ID3DXMesh* Mesh = nullptr;
+    Interface* Mesh = nullptr;
     float Scale = 1.0f;  // factor applied to the positions since loading
     float Radius = 1.0f; // bounding radius of the scaled positions
+
+protected:
+    TLoadedMesh() = default;
+};
+
+class CMesh : public TLoadedMesh<ID3DXMesh>
+{
+public:
+    // Draws with the material and world transform the device already has.
+    HRESULT Render(int textureId);
+    HRESULT Render(const D3DMATERIAL8& material, int textureId);
 
 private:
     HRESULT Draw(const D3DMATERIAL8* material, int textureId, const char* name, const char* leaving);
 };
 
-class CProgressiveMesh
+class CProgressiveMesh : public TLoadedMesh<ID3DXPMesh>
 {
 public:
-    CProgressiveMesh() = default;
-    ~CProgressiveMesh() { UnloadMesh(); }
-    CProgressiveMesh(const CProgressiveMesh&) = delete;
-    CProgressiveMesh& operator=(const CProgressiveMesh&) = delete;
-
-    HRESULT LoadMesh(int meshId);
-    HRESULT ScaleMesh(float scale);
-    HRESULT RecalculateRadius();
     // Draws at a level of detail from 0 (the coarsest) to 1 (the full mesh).
     HRESULT Render(const D3DMATERIAL8& material, int textureId, float detail);
-    void UnloadMesh();
-
-    DWORD SubsetCount = 0;
-    ID3DXPMesh* Mesh = nullptr;
-    float Scale = 1.0f;
-    float Radius = 1.0f; // at full detail
 };
 
 // The vertex count a progressive mesh is drawn with at a level of detail: detail is clamped to

@@ -35,24 +35,16 @@ HRESULT SwitchRenderState(int& cache, int wanted, D3DRENDERSTATETYPE state, DWOR
     return S_OK;
 }
 
-// One step of a switch or of the reset: the call's result is reported under name when it failed.
-HRESULT Checked(HRESULT hr, const char* message, const char* name)
-{
-    if (FAILED(hr))
-        ReportError(message, name);
-    return hr;
-}
-
 constexpr const char* ResetName = "ResetD3DOptions";
 
 HRESULT ResetRenderState(D3DRENDERSTATETYPE state, DWORD value, const char* message)
 {
-    return Checked(D3DState::Device->SetRenderState(state, value), message, ResetName);
+    return ReportIfFailed(D3DState::Device->SetRenderState(state, value), message, ResetName);
 }
 
 HRESULT ResetStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value, const char* message)
 {
-    return Checked(D3DState::Device->SetTextureStageState(stage, type, value), message, ResetName);
+    return ReportIfFailed(D3DState::Device->SetTextureStageState(stage, type, value), message, ResetName);
 }
 
 bool Has(DWORD caps, DWORD bit)
@@ -75,8 +67,8 @@ HRESULT ResetD3DOptions()
     const D3DCAPS8& caps = D3DState::Caps;
     HRESULT hr;
 
-    if (FAILED(hr = Checked(device->SetStreamSource(0, nullptr, 0), "Initialize Stream Source Failed!",
-                            ResetName)))
+    if (FAILED(hr = ReportIfFailed(device->SetStreamSource(0, nullptr, 0), "Initialize Stream Source Failed!",
+                                   ResetName)))
         return hr;
     if (FAILED(hr = ResetRenderState(D3DRS_STENCILENABLE, FALSE, "Set No Stencil Buffer Failed!")))
         return hr;
@@ -134,11 +126,13 @@ HRESULT ResetD3DOptions()
         return hr;
 
     D3DState::VertexShader = D3DFVF_XYZ;
-    if (FAILED(hr = Checked(device->SetVertexShader(D3DFVF_XYZ), "Reset Vertex Shader Failed!", ResetName)))
+    if (FAILED(hr = ReportIfFailed(device->SetVertexShader(D3DFVF_XYZ), "Reset Vertex Shader Failed!",
+                                   ResetName)))
         return hr;
     // The texture manager's remembered id is left alone: it never names a texture that is bound
     // while the device is reset, so its next bind of a real texture reaches the device.
-    if (FAILED(hr = Checked(device->SetTexture(0, nullptr), "Initialize Texture Tracker Failed!", ResetName)))
+    if (FAILED(hr = ReportIfFailed(device->SetTexture(0, nullptr), "Initialize Texture Tracker Failed!",
+                                   ResetName)))
         return hr;
     if (FAILED(hr = ResetStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP,
                                     "Initialize Texture U Addressing Failed!")))
@@ -180,7 +174,7 @@ HRESULT ResetD3DOptions()
     else
         D3DState::MipFilter = D3DTEXF_NONE;
     D3DState::TextureFiltering = 0;
-    if (FAILED(hr = Checked(TurnOnTextureFiltering(), "Turn On TextureFiltering Failed!", ResetName)))
+    if (FAILED(hr = ReportIfFailed(TurnOnTextureFiltering(), "Turn On TextureFiltering Failed!", ResetName)))
         return hr;
 
     D3DState::Specular = 0; // the device's own default; nothing to set
@@ -246,7 +240,7 @@ HRESULT ResetD3DOptions()
             return hr;
     }
 
-    if (FAILED(hr = Checked(CreateViewport(), "Create Viewport Failed!", ResetName)))
+    if (FAILED(hr = ReportIfFailed(CreateViewport(), "Create Viewport Failed!", ResetName)))
         return hr;
     SetupProjectionMatrix(); // its result does not decide the reset
 
@@ -256,8 +250,9 @@ HRESULT ResetD3DOptions()
 
 HRESULT ClearBackBuffer(const D3DCOLOR& color)
 {
-    return Checked(D3DState::Device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, color, 1.0f, 0),
-                   "Clear Back Buffer Failed!", "ClearBackBuffer");
+    return ReportIfFailed(
+        D3DState::Device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, color, 1.0f, 0),
+        "Clear Back Buffer Failed!", "ClearBackBuffer");
 }
 
 HRESULT PresentScene()
@@ -308,21 +303,21 @@ HRESULT AdjustScreenColor(const D3DCOLOR& color)
     if (!D3DState::Device)
         return NoDevice(name);
     HRESULT hr;
-    if (FAILED(hr = Checked(SetNormalAlphaBlending(), "Set Alpha Blending Mode Failed!", name)))
+    if (FAILED(hr = ReportIfFailed(SetNormalAlphaBlending(), "Set Alpha Blending Mode Failed!", name)))
         return hr;
     for (ScreenQuadVertex& vertex : D3DState::ScreenQuad)
         vertex.Color = color;
-    if (FAILED(
-            hr = Checked(SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE), "Set Vertex Shader Failed!", name)))
+    if (FAILED(hr = ReportIfFailed(SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE),
+                                   "Set Vertex Shader Failed!", name)))
         return hr;
-    if (FAILED(hr = Checked(TextureManager.SetTexture(NoTexture), "Set No Texture Failed!", name)))
+    if (FAILED(hr = ReportIfFailed(TextureManager.SetTexture(NoTexture), "Set No Texture Failed!", name)))
         return hr;
     D3DXMATRIX identity;
     D3DXMatrixIdentity(&identity);
     D3DState::Device->SetTransform(D3DTS_WORLD, &identity);
-    return Checked(D3DState::Device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, D3DState::ScreenQuad,
-                                                     sizeof(ScreenQuadVertex)),
-                   "Adjust Screen Color Failed!", name);
+    return ReportIfFailed(D3DState::Device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, D3DState::ScreenQuad,
+                                                            sizeof(ScreenQuadVertex)),
+                          "Adjust Screen Color Failed!", name);
 }
 
 HRESULT SetVertexShader(DWORD fvf)
@@ -470,16 +465,16 @@ HRESULT TurnOnTextureFiltering()
         return S_OK;
     HRESULT hr;
     if (D3DState::MagFilter != D3DTEXF_POINT &&
-        FAILED(hr = Checked(device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DState::MagFilter),
-                            "Turn on Mag Texture Filter Failed!", name)))
+        FAILED(hr = ReportIfFailed(device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DState::MagFilter),
+                                   "Turn on Mag Texture Filter Failed!", name)))
         return hr;
     if (D3DState::MinFilter != D3DTEXF_POINT &&
-        FAILED(hr = Checked(device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DState::MinFilter),
-                            "Turn on Min Texture Filter Failed!", name)))
+        FAILED(hr = ReportIfFailed(device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DState::MinFilter),
+                                   "Turn on Min Texture Filter Failed!", name)))
         return hr;
     if (D3DState::MipFilter != D3DTEXF_NONE &&
-        FAILED(hr = Checked(device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DState::MipFilter),
-                            "Turn on MipMapping Texture Filter Failed!", name)))
+        FAILED(hr = ReportIfFailed(device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DState::MipFilter),
+                                   "Turn on MipMapping Texture Filter Failed!", name)))
         return hr;
     D3DState::TextureFiltering = 1;
     return S_OK;
@@ -494,14 +489,14 @@ HRESULT TurnOffTextureFiltering()
     if (!D3DState::TextureFiltering)
         return S_OK;
     HRESULT hr;
-    if (FAILED(hr = Checked(device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT),
-                            "Turn off Mag Texture Filter Failed!", name)))
+    if (FAILED(hr = ReportIfFailed(device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT),
+                                   "Turn off Mag Texture Filter Failed!", name)))
         return hr;
-    if (FAILED(hr = Checked(device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT),
-                            "Turn off Min Texture Filter Failed!", name)))
+    if (FAILED(hr = ReportIfFailed(device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT),
+                                   "Turn off Min Texture Filter Failed!", name)))
         return hr;
-    if (FAILED(hr = Checked(device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_NONE),
-                            "Turn off MipMapping Texture Filter Failed!", name)))
+    if (FAILED(hr = ReportIfFailed(device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_NONE),
+                                   "Turn off MipMapping Texture Filter Failed!", name)))
         return hr;
     D3DState::TextureFiltering = 0;
     return S_OK;

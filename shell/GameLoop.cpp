@@ -10,21 +10,21 @@
 #include "screens/SubMenu.h"
 #include "shell/AppState.h"
 #include "shell/Archive.h"
+#include "shell/Display.h"
 #include "shell/Game.h"
 #include "shell/GameState.h"
 #include "shell/Guard.h"
+#include "shell/Scene.h"
 #include "shell/Screen.h"
 #include "shell/Ticks.h"
 #include "shell/Trace.h"
 #include "shell/TraceLog.h"
+#include "shell/testing.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace
 {
-constexpr int kScreenWidth = 800;
-constexpr int kScreenHeight = 600;
 constexpr int kFadeStep = 10;
 constexpr DWORD kOpaqueBlack = 0xff000000u;
 constexpr DWORD kTextColor = 0xff00ffffu;
@@ -35,35 +35,24 @@ constexpr UINT kBoxFlags = MB_TOPMOST | MB_SETFOREGROUND | MB_ICONERROR;
 
 bool g_shutDown = false;
 
-// x that centres text of the given character width on the screen width.
-int CentredX(const char* text, int charWidth)
+HRESULT PrintLoadingMessage()
 {
-    return (kScreenWidth - static_cast<int>(std::strlen(text)) * charWidth) / 2;
-}
-
-// Runs step and reports failure with message and name; answers the step's result.
-HRESULT Checked(HRESULT result, const char* message, const char* name)
-{
-    if (FAILED(result))
-        ReportError(message, name);
-    return result;
+    const char* text = "LOADING...";
+    return ReportIfFailed(
+        PrintSmallFastFontText(text, shell::CentredX(text, GetSmallFastFontCharWidth()), 300, kTextColor),
+        "Display Loading Message Failed!", "GameLogic");
 }
 
 // "LOADING..." on a black screen, shown before the mission is built.
 HRESULT ShowLoadingMessage()
 {
-    HRESULT result = Checked(ClearBackBuffer(kOpaqueBlack), "Clear Back Buffer Failed!", "GameLogic");
+    HRESULT result = ReportIfFailed(ClearBackBuffer(kOpaqueBlack), "Clear Back Buffer Failed!", "GameLogic");
     if (FAILED(result))
         return result;
-    D3DState::Device->BeginScene();
-    const char* text = "LOADING...";
-    result =
-        Checked(PrintSmallFastFontText(text, CentredX(text, GetSmallFastFontCharWidth()), 300, kTextColor),
-                "Display Loading Message Failed!", "GameLogic");
+    result = shell::DrawInScene("GameLogic", PrintLoadingMessage);
     if (FAILED(result))
         return result;
-    D3DState::Device->EndScene();
-    result = Checked(PresentScene(), "Present Back Buffer to Screen Failed!", "GameLogic");
+    result = ReportIfFailed(PresentScene(), "Present Back Buffer to Screen Failed!", "GameLogic");
     if (FAILED(result))
         return result;
     Sleep(500);
@@ -103,7 +92,7 @@ void PaceFrame()
 HRESULT GameInitBody()
 {
     TraceMessage("Entering GameInit!", "GameInit", 1);
-    HRESULT result = InitDirect3DDevice(AppState::MainWindow, kScreenWidth, kScreenHeight, 0);
+    HRESULT result = InitDirect3DDevice(AppState::MainWindow, shell::kScreenWidth, shell::kScreenHeight, 0);
     if (FAILED(result))
     {
         ReportError("Device Initialization Failed!", "GameInit");
@@ -127,10 +116,13 @@ HRESULT GameInitBody()
     };
     for (const Step& step : steps)
     {
-        result = Checked(step.call(), step.failure, "GameInit");
+        result = ReportIfFailed(step.call(), step.failure, "GameInit");
         if (FAILED(result))
             return result;
     }
+    // The ESC lock-out starts out over: the tick count counts from the machine's start and may
+    // stand anywhere, so the lock-out's starting 0 could lie ahead of it.
+    GameState::EscapeTime = GetTickCount();
     TraceMessage("Leaving GameInit!", "GameInit", 0);
     return S_OK;
 }
@@ -185,10 +177,10 @@ HRESULT GameLogicBody()
         GameState::FadeLevel = std::max(0, GameState::FadeLevel - kFadeStep);
     }
 
-    result = Checked(RenderGameFrame(), "RenderGameFrame Failed!", "GameLogic");
+    result = ReportIfFailed(RenderGameFrame(), "RenderGameFrame Failed!", "GameLogic");
     if (FAILED(result))
         return result;
-    result = Checked(RunGameFrame(), "RunGameFrame Failed!", "GameLogic");
+    result = ReportIfFailed(RunGameFrame(), "RunGameFrame Failed!", "GameLogic");
     if (FAILED(result))
         return result;
     PaceFrame();
@@ -201,7 +193,8 @@ HRESULT RunGameFrameBody()
     TraceMessage("Entering RunGameFrame!", "RunGameFrame", 1);
     if (!GameState::Paused && Audio.IsPaused())
     {
-        const HRESULT result = Checked(Audio.PauseAudioBGM(), "UnPause Audio BGM Failed!", "RunGameFrame");
+        const HRESULT result =
+            ReportIfFailed(Audio.PauseAudioBGM(), "UnPause Audio BGM Failed!", "RunGameFrame");
         if (FAILED(result))
             return result;
     }
@@ -244,14 +237,15 @@ HRESULT RunGameFrameBody()
         }
         else
         {
-            const HRESULT result = Checked(SubMenu.RunScreen(), "Run SubMenu Screen Failed!", "RunGameFrame");
+            const HRESULT result =
+                ReportIfFailed(SubMenu.RunScreen(), "Run SubMenu Screen Failed!", "RunGameFrame");
             if (FAILED(result))
                 return result;
         }
     }
     else if (screen)
     {
-        const HRESULT result = Checked(screen->RunScreen(), "Run Screen Failed!", "RunGameFrame");
+        const HRESULT result = ReportIfFailed(screen->RunScreen(), "Run Screen Failed!", "RunGameFrame");
         if (FAILED(result))
             return result;
     }
@@ -259,18 +253,15 @@ HRESULT RunGameFrameBody()
     return S_OK;
 }
 
-HRESULT RenderGameFrameBody()
+// What the frame draws inside its scene: the screen, the pause text, the fade and the overlay menu.
+HRESULT DrawFrame()
 {
-    TraceMessage("Entering RenderGameFrame!", "RenderGameFrame", 1);
-    const D3DMATRIX identity = {{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};
-    D3DState::Device->SetTransform(D3DTS_WORLD, &identity);
-    D3DState::Device->BeginScene();
     if (CScreen* screen = GameState::CurrentScreen)
     {
         const HRESULT result =
-            Checked(GameState::CurrentScreenId == SCREEN_MISSION ? screen->RenderAndRunScreen()
-                                                                 : screen->RenderScreen(),
-                    "Render Screen Failed!", "RenderGameFrame");
+            ReportIfFailed(GameState::CurrentScreenId == SCREEN_MISSION ? screen->RenderAndRunScreen()
+                                                                        : screen->RenderScreen(),
+                           "Render Screen Failed!", "RenderGameFrame");
         if (FAILED(result))
             return result;
     }
@@ -279,9 +270,9 @@ HRESULT RenderGameFrameBody()
         if (GameState::CurrentScreenId == SCREEN_MISSION)
         {
             const char* text = "- PAUSED -";
-            const HRESULT result =
-                Checked(PrintFastFontText(text, CentredX(text, GetFastFontCharWidth()), 400, kPauseColor),
-                        "Output Pause Message Failed!", "RenderGameFrame");
+            const HRESULT result = ReportIfFailed(
+                PrintFastFontText(text, shell::CentredX(text, GetFastFontCharWidth()), 400, kPauseColor),
+                "Output Pause Message Failed!", "RenderGameFrame");
             if (FAILED(result))
                 return result;
         }
@@ -293,20 +284,30 @@ HRESULT RenderGameFrameBody()
     if (GameState::FadeLevel != 0)
     {
         const DWORD shade = static_cast<DWORD>(GameState::FadeLevel) << 24;
-        const HRESULT result = Checked(AdjustScreenColor(shade), "Darken Screen Failed!", "RenderGameFrame");
+        const HRESULT result =
+            ReportIfFailed(AdjustScreenColor(shade), "Darken Screen Failed!", "RenderGameFrame");
         if (FAILED(result))
             return result;
     }
     if (GameState::OverlayMenuShown)
     {
         const HRESULT result =
-            Checked(SubMenu.RenderScreen(), "Render SubMenu Screen Failed!", "RenderGameFrame");
+            ReportIfFailed(SubMenu.RenderScreen(), "Render SubMenu Screen Failed!", "RenderGameFrame");
         if (FAILED(result))
             return result;
     }
-    D3DState::Device->EndScene();
-    const HRESULT result =
-        Checked(PresentScene(), "Present Back Buffer to Screen Failed!", "RenderGameFrame");
+    return S_OK;
+}
+
+HRESULT RenderGameFrameBody()
+{
+    TraceMessage("Entering RenderGameFrame!", "RenderGameFrame", 1);
+    const D3DMATRIX identity = {{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};
+    D3DState::Device->SetTransform(D3DTS_WORLD, &identity);
+    HRESULT result = shell::DrawInScene("RenderGameFrame", DrawFrame);
+    if (FAILED(result))
+        return result;
+    result = ReportIfFailed(PresentScene(), "Present Back Buffer to Screen Failed!", "RenderGameFrame");
     if (FAILED(result))
         return result;
     TraceMessage("Leaving RenderGameFrame!", "RenderGameFrame", 0);
@@ -340,7 +341,7 @@ void SetPauseState(int state)
     if (state == GameState::Paused)
         return;
     GameState::Paused = state;
-    Checked(Audio.PauseAudioBGM(), "Pause/UnPause BGM Failed!", "SetPauseState");
+    ReportIfFailed(Audio.PauseAudioBGM(), "Pause/UnPause BGM Failed!", "SetPauseState");
     AudioSFX.TogglePause();
 }
 
@@ -359,9 +360,9 @@ HRESULT GameShutdown()
     try
     {
         TraceMessage("Entering GameShutdown!", "GameShutdown", 1);
-        Checked(GameUnloadDynamics(), "Unload Game Dynamics Failed!", "GameShutdown");
-        Checked(Audio.ShutdownAudioBGM(), "Shutdown BGM audio Failed!", "GameShutdown");
-        Checked(AudioSFX.ShutdownAudio(), "Shutdown SFX audio Failed!", "GameShutdown");
+        ReportIfFailed(GameUnloadDynamics(), "Unload Game Dynamics Failed!", "GameShutdown");
+        ReportIfFailed(Audio.ShutdownAudioBGM(), "Shutdown BGM audio Failed!", "GameShutdown");
+        ReportIfFailed(AudioSFX.ShutdownAudio(), "Shutdown SFX audio Failed!", "GameShutdown");
         MyDInput.ReleaseDirectInput();
         if (GameState::CurrentScreen)
         {

@@ -8,9 +8,6 @@ namespace shell
 // Reports a caught exception with message and name, shuts the game down and remembers that it did.
 void ReportAndShutDown(const char* message, const char* name);
 
-// Forgets the mark, for a fresh run in the same process (tests).
-void ClearShutDownMark();
-
 // Runs body; an exception fails the operation after ReportAndShutDown, whatever the shut-down
 // answered, so no caller mistakes it for success.
 template <typename Body> HRESULT RunGuarded(const char* message, const char* name, Body body)

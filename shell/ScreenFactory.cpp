@@ -9,6 +9,7 @@
 #include "screens/TitleScreen.h"
 #include "shell/GameState.h"
 #include "shell/Screen.h"
+#include "shell/testing.h"
 
 #include <array>
 

@@ -15,15 +15,6 @@
 
 namespace
 {
-// Reports a failed step; answers whether it failed.
-bool Failed(HRESULT result, const char* message, const char* name)
-{
-    if (SUCCEEDED(result))
-        return false;
-    ReportError(message, name);
-    return true;
-}
-
 // No joystick held: look for one again.
 void ProbeJoystick()
 {
@@ -42,7 +33,7 @@ HRESULT RunTransition()
     if (GameState::CurrentScreen)
     {
         const HRESULT result = GameState::CurrentScreen->UnloadScreen();
-        if (Failed(result, "Unload Screen Failed!", "GameStateTransition"))
+        if (FAILED(ReportIfFailed(result, "Unload Screen Failed!", "GameStateTransition")))
             return result;
         delete GameState::CurrentScreen;
         GameState::CurrentScreen = nullptr;
@@ -60,7 +51,7 @@ HRESULT RunTransition()
     }
     GameState::CurrentScreen = screen;
     const HRESULT result = screen->LoadScreen();
-    if (Failed(result, "Load Screen Failed!", "GameStateTransition"))
+    if (FAILED(ReportIfFailed(result, "Load Screen Failed!", "GameStateTransition")))
         return result;
     GameState::CurrentScreenId = GameState::NextScreenId;
     // A key still down from the last screen is not a choice on this one.
@@ -79,21 +70,21 @@ HRESULT LoadDynamics()
         return E_FAIL;
     }
     HRESULT result = ResetD3DOptions();
-    if (Failed(result, "Reset D3D Options Failed!", "GameLoadDynamics"))
+    if (FAILED(ReportIfFailed(result, "Reset D3D Options Failed!", "GameLoadDynamics")))
         return result;
     result = MyDInput.LoadDynamics();
-    if (Failed(result, "Load Direct Input Dynamics Failed!", "GameLoadDynamics"))
+    if (FAILED(ReportIfFailed(result, "Load Direct Input Dynamics Failed!", "GameLoadDynamics")))
         return result;
     result = CFastFont::LoadDynamics();
-    if (Failed(result, "Create Fast Font Failed!", "GameLoadDynamics"))
+    if (FAILED(ReportIfFailed(result, "Create Fast Font Failed!", "GameLoadDynamics")))
         return result;
     result = SubMenu.LoadDynamics();
-    if (Failed(result, "Load SubMenu Screen Dynamics Failed!", "GameLoadDynamics"))
+    if (FAILED(ReportIfFailed(result, "Load SubMenu Screen Dynamics Failed!", "GameLoadDynamics")))
         return result;
     if (GameState::CurrentScreen)
     {
         result = GameState::CurrentScreen->LoadDynamics();
-        if (Failed(result, "Load Screen Dynamics Failed!", "GameLoadDynamics"))
+        if (FAILED(ReportIfFailed(result, "Load Screen Dynamics Failed!", "GameLoadDynamics")))
             return result;
     }
     TraceMessage("Leaving GameLoadDynamics!", "GameLoadDynamics", 0);
@@ -104,17 +95,17 @@ HRESULT UnloadDynamics()
 {
     TraceMessage("Entering GameUnloadDynamics!", "GameUnloadDynamics", 1);
     HRESULT result = TextureManager.SetTexture(1000); // no texture on stage 0
-    if (Failed(result, "Set No Texture Failed!", "GameUnloadDynamics"))
+    if (FAILED(ReportIfFailed(result, "Set No Texture Failed!", "GameUnloadDynamics")))
         return result;
     MyDInput.UnloadDynamics();
     CFastFont::UnloadDynamics();
     result = SubMenu.UnloadDynamics();
-    if (Failed(result, "Unload SubMenu Screen Dynamics Failed!", "GameUnloadDynamics"))
+    if (FAILED(ReportIfFailed(result, "Unload SubMenu Screen Dynamics Failed!", "GameUnloadDynamics")))
         return result;
     if (GameState::CurrentScreen)
     {
         result = GameState::CurrentScreen->UnloadDynamics();
-        if (Failed(result, "Unload Screen Dynamics Failed!", "GameUnloadDynamics"))
+        if (FAILED(ReportIfFailed(result, "Unload Screen Dynamics Failed!", "GameUnloadDynamics")))
             return result;
     }
     TraceMessage("Leaving GameUnloadDynamics!", "GameUnloadDynamics", 0);
@@ -125,7 +116,7 @@ HRESULT UnloadDynamics()
 HRESULT ResetDevice(IDirect3DDevice8* device)
 {
     HRESULT result = GameUnloadDynamics();
-    if (Failed(result, "Unload Game Dynamics Failed!", "ValidateDevice"))
+    if (FAILED(ReportIfFailed(result, "Unload Game Dynamics Failed!", "ValidateDevice")))
         return result;
     if (D3DState::BackBuffer)
     {
@@ -133,23 +124,23 @@ HRESULT ResetDevice(IDirect3DDevice8* device)
         D3DState::BackBuffer = nullptr;
     }
     result = device->Reset(&D3DState::PresentParameters);
-    if (Failed(result, "Reset Device Failed!", "ValidateDevice"))
+    if (FAILED(ReportIfFailed(result, "Reset Device Failed!", "ValidateDevice")))
     {
         PostQuitMessage(result);
         return result;
     }
     result = device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &D3DState::BackBuffer);
-    if (Failed(result, "Reacquire the Back Buffer Failed!", "ValidateDevice"))
+    if (FAILED(ReportIfFailed(result, "Reacquire the Back Buffer Failed!", "ValidateDevice")))
     {
         D3DState::BackBuffer = nullptr;
         PostQuitMessage(result); // the run ended on an error: the exit code says so
         return result;
     }
     result = ClearBackBuffer(0xff000000u);
-    if (Failed(result, "Clear Back Buffer Failed!", "ValidateDevice"))
+    if (FAILED(ReportIfFailed(result, "Clear Back Buffer Failed!", "ValidateDevice")))
         return result;
     result = GameLoadDynamics();
-    if (Failed(result, "Reload Dynamics Failed!", "ValidateDevice"))
+    if (FAILED(ReportIfFailed(result, "Reload Dynamics Failed!", "ValidateDevice")))
         return result;
     // In the mission the player resumes; elsewhere the game goes on at once.
     if (GameState::CurrentScreenId != SCREEN_MISSION)

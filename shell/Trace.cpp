@@ -81,3 +81,16 @@ void ReportError(const char* message, const char* name)
     CErrorLog log;
     WriteDeviceReport(log, line);
 }
+
+HRESULT ReportFailure(const char* message, const char* name, HRESULT result)
+{
+    ReportError(message, name);
+    return result;
+}
+
+HRESULT ReportIfFailed(HRESULT result, const char* message, const char* name)
+{
+    if (FAILED(result))
+        ReportError(message, name);
+    return result;
+}

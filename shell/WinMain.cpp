@@ -9,8 +9,10 @@
 #include "platform/com/com.h"
 #include "platform/win32/crt.h"
 #include "shell/AppState.h"
+#include "shell/Display.h"
 #include "shell/Game.h"
 #include "shell/GameState.h"
+#include "shell/Scene.h"
 #include "shell/Trace.h"
 #include "shell/TraceLog.h"
 
@@ -25,6 +27,7 @@ constexpr char kTitle[] = "Brakmoor Dazu";
 constexpr char kRegistryKey[] = "Software\\Quillmark\\Brakmoor Dazu";
 constexpr UINT kBoxFlags = MB_TOPMOST | MB_SETFOREGROUND | MB_ICONERROR;
 constexpr int kReturnKey = 28;
+constexpr DWORD kTextColor = 0xff00ffffu;
 // The longest installation folder accepted, without its trailing separator.
 constexpr std::size_t kMaxFolderLength = 1022;
 
@@ -76,42 +79,65 @@ void ReadTraceSwitch(const char* commandLine)
     }
 }
 
-// One step of the fatal-error display: a failure is reported and shuts the game down.
-bool DisplayStep(HRESULT result, const char* message, HRESULT& failure)
+// The stored error and how to leave, in the small font.
+HRESULT PrintFatalError()
 {
-    if (SUCCEEDED(result))
-        return true;
-    ReportError(message, "WinMain");
-    GameShutdown();
-    failure = result;
-    return false;
+    const int charWidth = GetSmallFastFontCharWidth();
+    const char* error = GameState::ErrorText;
+    HRESULT result =
+        ReportIfFailed(PrintSmallFastFontText(error, shell::CentredX(error, charWidth), 300, kTextColor),
+                       "Output ErrorMessage Failed!", "WinMain");
+    if (FAILED(result))
+        return result;
+    const char* close = "Press RETURN to Abort Game.";
+    const int closeY = 300 + 4 * GetSmallFastFontLineHeight();
+    return ReportIfFailed(
+        PrintSmallFastFontText(close, shell::CentredX(close, charWidth), closeY, kTextColor),
+        "Output CloseMessage Failed!", "WinMain");
+}
+
+// One frame of the fatal-error display; answers the first failing step's result.
+HRESULT DrawFatalError()
+{
+    const struct
+    {
+        HRESULT (*call)();
+        const char* failure;
+    } states[] = {
+        {[] { return ClearBackBuffer(0xff000000u); }, "Clear Back Buffer Failed!"},
+        {TurnOffLighting, "Turn Off Lighting Failed!"},
+        {SetNormalAlphaBlending, "Set Alpha Blending Mode Failed!"},
+        {TurnOffFog, "Turn Off Fog Failed!"},
+    };
+    for (const auto& state : states)
+    {
+        if (const HRESULT result = ReportIfFailed(state.call(), state.failure, "WinMain"); FAILED(result))
+            return result;
+    }
+    if (const HRESULT result = shell::DrawInScene("WinMain", PrintFatalError); FAILED(result))
+        return result;
+    return ReportIfFailed(PresentScene(), "Present Back Buffer to Screen Failed!", "WinMain");
 }
 
 // One pass of the fatal-error display: the stored error and how to leave, until RETURN is pressed.
-// Answers 0, or the failing step's result after the game has been shut down.
+// A failing step shuts the game down and answers its result. A device reset that failed half-way
+// has unloaded the fonts, so they are loaded again first (nothing is done while they are loaded);
+// without them nothing can show the error, and it goes into a message box instead.
 HRESULT ShowFatalError()
 {
-    HRESULT failure = S_OK;
-    if (!DisplayStep(ClearBackBuffer(0xff000000u), "Clear Back Buffer Failed!", failure) ||
-        !DisplayStep(TurnOffLighting(), "Turn Off Lighting Failed!", failure) ||
-        !DisplayStep(SetNormalAlphaBlending(), "Set Alpha Blending Mode Failed!", failure) ||
-        !DisplayStep(TurnOffFog(), "Turn Off Fog Failed!", failure))
-        return failure;
-    D3DState::Device->BeginScene();
-    const int charWidth = GetSmallFastFontCharWidth();
-    auto centred = [charWidth](const char* text)
-    { return (800 - static_cast<int>(std::strlen(text)) * charWidth) / 2; };
-    const char* close = "Press RETURN to Abort Game.";
-    const int closeY = 300 + 4 * GetSmallFastFontLineHeight();
-    if (!DisplayStep(
-            PrintSmallFastFontText(GameState::ErrorText, centred(GameState::ErrorText), 300, 0xff00ffffu),
-            "Output ErrorMessage Failed!", failure) ||
-        !DisplayStep(PrintSmallFastFontText(close, centred(close), closeY, 0xff00ffffu),
-                     "Output CloseMessage Failed!", failure))
-        return failure;
-    D3DState::Device->EndScene();
-    if (!DisplayStep(PresentScene(), "Present Back Buffer to Screen Failed!", failure))
-        return failure;
+    if (const HRESULT fonts =
+            ReportIfFailed(CFastFont::LoadDynamics(), "Create Fast Font Failed!", "WinMain");
+        FAILED(fonts))
+    {
+        GameShutdown();
+        MessageBoxA(nullptr, GameState::ErrorText, kTitle, kBoxFlags);
+        return fonts;
+    }
+    if (const HRESULT result = DrawFatalError(); FAILED(result))
+    {
+        GameShutdown();
+        return result;
+    }
     MyDInput.Update();
     if (MyDInput.Keyboard.KeyState[kReturnKey] & kKeyDown)
         CloseGameWindow();
@@ -162,8 +188,9 @@ int RunGame(HINSTANCE instance, LPSTR commandLine, int showCommand)
     SetCursor(nullptr);
     ShowCursor(FALSE);
 
-    HWND window = CreateWindowExA(0, kTitle, kTitle, WS_POPUP | WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, 800,
-                                  600, nullptr, nullptr, instance, nullptr);
+    HWND window =
+        CreateWindowExA(0, kTitle, kTitle, WS_POPUP | WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
+                        shell::kScreenWidth, shell::kScreenHeight, nullptr, nullptr, instance, nullptr);
     if (!window)
     {
         ReportError("Window Creation Failed!", "WinMain");

@@ -382,7 +382,7 @@ public:
         if (SUCCEEDED(hr))
         {
             pmesh->maximum_ = DWORD(ordered.VertexCount());
-            pmesh->minimum_ = std::clamp<DWORD>(minimum, 1, pmesh->maximum_);
+            pmesh->minimum_ = pmesh->CoarsestLevel(minimum);
             pmesh->minFaces_ = pmesh->FaceCountAt(pmesh->minimum_);
         }
         if (FAILED(hr))
@@ -417,6 +417,31 @@ public:
 
 private:
     using TMeshObject::TMeshObject;
+
+    // The fewest vertices, no fewer than asked, at which the collapses leave a face: the mesh is
+    // never simplified away to nothing. Faces only come back as vertices do.
+    DWORD CoarsestLevel(DWORD asked) const
+    {
+        DWORD empty = std::clamp<DWORD>(asked, 1, maximum_);
+        if (FaceCountAt(empty) > 0)
+        {
+            return empty;
+        }
+        DWORD drawn = maximum_; // the full mesh has faces
+        while (empty + 1 < drawn)
+        {
+            const DWORD middle = empty + (drawn - empty) / 2;
+            if (FaceCountAt(middle) > 0)
+            {
+                drawn = middle;
+            }
+            else
+            {
+                empty = middle;
+            }
+        }
+        return drawn;
+    }
 
     DWORD FaceCountAt(DWORD n) const
     {

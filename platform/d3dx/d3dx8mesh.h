@@ -99,7 +99,8 @@ HRESULT D3DXLoadMeshFromXInMemory(const void* data, DWORD size, DWORD options, I
 HRESULT D3DXValidMesh(ID3DXMesh* mesh, const DWORD* adjacency, ID3DXBuffer** errors);
 
 // A progressive mesh of the mesh's faces, simplified by vertex (D3DXMESHSIMP_VERTEX only) down to
-// minValue vertices (at least 1), set to its maximum. Attribute and vertex weights are not used.
+// minValue vertices, or to the fewest at which a face is left when that is more; set to its
+// maximum. Attribute and vertex weights are not used.
 HRESULT D3DXGeneratePMesh(ID3DXMesh* mesh, const DWORD* adjacency, const void* attributeWeights,
                           const float* vertexWeights, DWORD minValue, DWORD options, ID3DXPMesh** pmesh);
 

@@ -3,6 +3,8 @@
 #include "platform/win32/testing.h"
 
 #include <chrono>
+#include <cstdint>
+#include <ctime>
 #include <memory>
 #include <thread>
 
@@ -10,23 +12,17 @@ namespace
 {
 using SteadyClock = std::chrono::steady_clock;
 
-// The moment the tick count counts from: the first time anything asks, which is while the program
-// starts (the eager read below), or earlier when another file's start-up code reads the tick count.
-SteadyClock::time_point ProcessStart()
-{
-    static const SteadyClock::time_point start = SteadyClock::now();
-    return start;
-}
-[[maybe_unused]] const SteadyClock::time_point g_processStart = ProcessStart();
-
 class CSystemClock : public win32::IClock
 {
 public:
+    // The boot clock (it runs on through suspend, as the tick count does), cut to 32 bits.
     DWORD TickCount() override
     {
-        const auto elapsed =
-            std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - ProcessStart());
-        return static_cast<DWORD>(static_cast<std::uint64_t>(elapsed.count()));
+        timespec now{};
+        clock_gettime(CLOCK_BOOTTIME, &now);
+        const auto milliseconds = static_cast<std::uint64_t>(now.tv_sec) * 1000u +
+                                  static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
+        return static_cast<DWORD>(milliseconds);
     }
     LONGLONG Counter() override
     {

@@ -1,5 +1,6 @@
 // The one clock behind GetTickCount, QueryPerformanceCounter, QueryPerformanceFrequency and Sleep.
-// The program runs on the monotonic system clock; tests install a fake (platform/win32/testing.h).
+// The program runs on the system's boot clock (ticks) and monotonic clock (counter); tests install a fake
+// (platform/win32/testing.h).
 #pragma once
 
 #include "platform/win32/win32.h"
@@ -10,7 +11,7 @@ class IClock
 {
 public:
     virtual ~IClock() = default;
-    // Milliseconds since the process started, wrapping at 32 bits.
+    // Milliseconds since the machine started, wrapping at 32 bits.
     virtual DWORD TickCount() = 0;
     virtual LONGLONG Counter() = 0;
     virtual LONGLONG Frequency() = 0;

@@ -1,4 +1,5 @@
 #include "audio/AudioSFX.h"
+#include "audio/testing.h"
 #include "graphics/CameraState.h"
 #include "platform/com/testing.h"
 #include "platform/dmusic/testing.h"
@@ -14,6 +15,8 @@
 
 namespace
 {
+using audiotest::SfxPath;
+
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 namespace dt = dmusic::testing;
@@ -54,7 +57,7 @@ protected:
             return std::nullopt;
         for (SfxPath path : {SfxPath::Default, SfxPath::Behind, SfxPath::Left, SfxPath::Right, SfxPath::Voice,
                              SfxPath::Drone0, SfxPath::Drone1})
-            if (plays.back().path == sfx.GetPath(path))
+            if (plays.back().path == audiotest::EffectPlayerAccess::Path(sfx, path))
                 return path;
         ADD_FAILURE() << "played on an unknown path";
         return std::nullopt;
@@ -176,12 +179,12 @@ TEST_F(EffectPlayer, DroneEffectsAndUnknownIdsAreNeverOneShots)
     {
         sfx.PlayAudioSFX(id, {0.0f, 0.0f, 1000.0f});
         sfx.PlayVoiceSFX(id);
-        sfx.PlaySegmentOnPath(id, sfx.GetPath(SfxPath::Default));
+        sfx.PlaySegmentOnPath(id, audiotest::EffectPlayerAccess::Path(sfx, SfxPath::Default));
     }
     EXPECT_THAT(dt::GetJournal().plays, IsEmpty());
     sfx.PlayVoiceSFX(12);
     ASSERT_EQ(dt::GetJournal().plays.size(), 1u);
-    EXPECT_EQ(dt::GetJournal().plays[0].path, sfx.GetPath(SfxPath::Voice));
+    EXPECT_EQ(dt::GetJournal().plays[0].path, audiotest::EffectPlayerAccess::Path(sfx, SfxPath::Voice));
     EXPECT_EQ(dt::GetJournal().plays[0].segment, sfx.GetEffect(12));
 }
 
@@ -210,23 +213,23 @@ TEST_F(EffectPlayer, VolumesAreHundredthsOfADecibelPerPath)
             sfx.SetSFXVolume(c.volume);
         EXPECT_EQ(sfx.GetVolume(), c.volume);
         for (SfxPath path : {SfxPath::Default, SfxPath::Left, SfxPath::Right, SfxPath::Voice})
-            EXPECT_EQ(dt::PathVolume(sfx.GetPath(path)), c.path);
-        EXPECT_EQ(dt::PathVolume(sfx.GetPath(SfxPath::Behind)), c.behind);
+            EXPECT_EQ(dt::PathVolume(audiotest::EffectPlayerAccess::Path(sfx, path)), c.path);
+        EXPECT_EQ(dt::PathVolume(audiotest::EffectPlayerAccess::Path(sfx, SfxPath::Behind)), c.behind);
         // The drones change volume only through their own operations.
-        EXPECT_EQ(dt::PathVolume(sfx.GetPath(SfxPath::Drone0)), -3000);
-        EXPECT_EQ(dt::PathVolume(sfx.GetPath(SfxPath::Drone1)), -3000);
+        EXPECT_EQ(dt::PathVolume(audiotest::EffectPlayerAccess::Path(sfx, SfxPath::Drone0)), -3000);
+        EXPECT_EQ(dt::PathVolume(audiotest::EffectPlayerAccess::Path(sfx, SfxPath::Drone1)), -3000);
     }
-    EXPECT_EQ(dt::BufferPan(sfx.GetLeftBuffer()), -5000);
-    EXPECT_EQ(dt::BufferPan(sfx.GetRightBuffer()), 5000);
+    EXPECT_EQ(dt::BufferPan(audiotest::EffectPlayerAccess::LeftBuffer(sfx)), -5000);
+    EXPECT_EQ(dt::BufferPan(audiotest::EffectPlayerAccess::RightBuffer(sfx)), 5000);
     for (SfxPath path : {SfxPath::Default, SfxPath::Behind, SfxPath::Left, SfxPath::Right, SfxPath::Voice,
                          SfxPath::Drone0, SfxPath::Drone1})
-        EXPECT_TRUE(dt::PathActive(sfx.GetPath(path)));
+        EXPECT_TRUE(dt::PathActive(audiotest::EffectPlayerAccess::Path(sfx, path)));
 }
 
 TEST_F(EffectPlayer, DroneFactorsFollowTheModeAndTheDistance)
 {
     ASSERT_EQ(sfx.InitializeAudio(100), S_OK);
-    IDirectMusicAudioPath8* path = sfx.GetPath(SfxPath::Drone0);
+    IDirectMusicAudioPath8* path = audiotest::EffectPlayerAccess::Path(sfx, SfxPath::Drone0);
 
     // Inactive: nothing changes.
     sfx.SetDroneMode(0, kDroneFull);
@@ -283,7 +286,7 @@ TEST_F(EffectPlayer, DroneFactorsFollowTheModeAndTheDistance)
         EXPECT_FLOAT_EQ(sfx.GetDroneFactor(0), c.factor);
         EXPECT_EQ(dt::PathVolume(path), c.volume);
     }
-    EXPECT_EQ(dt::PathVolume(sfx.GetPath(SfxPath::Drone1)), -3000);
+    EXPECT_EQ(dt::PathVolume(audiotest::EffectPlayerAccess::Path(sfx, SfxPath::Drone1)), -3000);
 }
 
 TEST_F(EffectPlayer, DronesStartLoopedStopPauseAndReset)
@@ -305,7 +308,7 @@ TEST_F(EffectPlayer, DronesStartLoopedStopPauseAndReset)
         EXPECT_EQ(dt::PlayingCount(performance, sfx.GetEffect(drone)), 1u);
     }
     ASSERT_EQ(dt::GetJournal().plays.size(), 2u);
-    EXPECT_EQ(dt::GetJournal().plays[1].path, sfx.GetPath(SfxPath::Drone1));
+    EXPECT_EQ(dt::GetJournal().plays[1].path, audiotest::EffectPlayerAccess::Path(sfx, SfxPath::Drone1));
     // A drone already playing is started again on top of itself.
     sfx.StartDrones();
     EXPECT_EQ(dt::PlayingCount(performance, sfx.GetEffect(0)), 2u);
@@ -336,7 +339,7 @@ TEST_F(EffectPlayer, DronesStartLoopedStopPauseAndReset)
     sfx.EnableDrone(1);
     sfx.SetDroneMode(1, kDroneFull);
     sfx.ResetDrones();
-    EXPECT_EQ(dt::PathVolume(sfx.GetPath(SfxPath::Drone1)), -3000);
+    EXPECT_EQ(dt::PathVolume(audiotest::EffectPlayerAccess::Path(sfx, SfxPath::Drone1)), -3000);
     EXPECT_EQ(sfx.GetDroneMode(1), kDroneLowest);
     EXPECT_EQ(sfx.GetDroneFactor(1), 0.0f);
     EXPECT_TRUE(sfx.IsDroneActive(1));
@@ -400,7 +403,7 @@ TEST_F(EffectPlayer, ShutdownStopsEverythingWaitsAndReleasesAll)
     EXPECT_EQ(journal.garbageCollections, 1);
     EXPECT_EQ(journal.closeDowns, 1);
     EXPECT_EQ(sfx.GetPerformance(), nullptr);
-    EXPECT_EQ(sfx.GetPath(SfxPath::Voice), nullptr);
+    EXPECT_EQ(audiotest::EffectPlayerAccess::Path(sfx, SfxPath::Voice), nullptr);
     EXPECT_EQ(com::LiveObjectCount(), 0);
     EXPECT_EQ(comtest::InitializeDepth(), 0);
     EXPECT_THAT(MessagesOf("CAudioSFX::ShutdownAudio"),
@@ -485,7 +488,7 @@ TEST_F(EffectPlayer, EachFailedStartReportsAndLeavesNothingBehind)
         if (c.cleanedUp)
         {
             EXPECT_EQ(player.GetPerformance(), nullptr);
-            EXPECT_EQ(player.GetPath(SfxPath::Default), nullptr);
+            EXPECT_EQ(audiotest::EffectPlayerAccess::Path(player, SfxPath::Default), nullptr);
             EXPECT_EQ(player.GetEffect(2), nullptr);
             EXPECT_EQ(com::LiveObjectCount(), 0);
             EXPECT_EQ(comtest::InitializeDepth(), 0);

@@ -6,6 +6,7 @@
 #include "graphics/RenderStates.h"
 #include "graphics/TextureManager.h"
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -95,6 +96,69 @@ TEST_F(BillboardTest, LoadMakesTheBuffersOnceWithTheIndexPattern)
 
     m_batch->UnloadDynamics();
     EXPECT_EQ(LiveObjectReport().find("Buffer"), std::string::npos);
+}
+
+// A half-made index buffer is not kept: the next load makes it again and writes the pattern.
+TEST_F(BillboardTest, AFailedIndexBufferLockOrUnlockLeavesNoBufferForTheNextLoad)
+{
+    const struct
+    {
+        const char* call;
+        const char* message;
+    } cases[] = {{"IndexBuffer::Lock", "Lock Index Buffer Failed!"},
+                 {"IndexBuffer::Unlock", "Unlock Index Buffer Failed!"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.call);
+        CreateDevice();
+        FailCall(c.call, D3DERR_INVALIDCALL);
+        EXPECT_EQ(m_batch->LoadDynamics(), D3DERR_INVALIDCALL);
+        EXPECT_EQ(ReportedErrors(), (std::vector<ReportedError>{{"CBillboard::LoadDynamics", c.message}}));
+        ClearFailures();
+        const int made = CallCount("CreateIndexBuffer");
+        ASSERT_EQ(m_batch->LoadDynamics(), S_OK);
+        EXPECT_EQ(CallCount("CreateIndexBuffer"), made + 1);
+
+        BeginScene();
+        SetupViewMatrix(D3DXVECTOR3(0, 0, -10), D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(0, 1, 0));
+        m_batch->AddBillboard(400, D3DXVECTOR3(0, 0, 0), 0xffffffff, Unit, Identity);
+        m_batch->AddBillboard(400, D3DXVECTOR3(5, 0, 0), 0xffffffff, Unit, Identity);
+        ClearLog();
+        ASSERT_EQ(m_batch->Render(), S_OK);
+        ASSERT_EQ(Draws().size(), 2u);
+        EXPECT_EQ(Draws()[1].indices, (std::vector<WORD>{4, 5, 6, 5, 7, 6}));
+        m_batch->UnloadDynamics();
+    }
+}
+
+// The entry's own turn happens in the quad's plane, before the quad is turned to face the camera:
+// seen along world x with the entry turned a quarter about its z, the 20 by 10 quad stands 10 wide
+// and 20 high.
+TEST_F(BillboardTest, AnEntrysOwnTurnIsInItsPlaneUnderACameraLookingAlongX)
+{
+    CreateDevice();
+    ASSERT_EQ(m_batch->LoadDynamics(), S_OK);
+    BeginScene();
+    SetupViewMatrix(D3DXVECTOR3(-100.0f, 0.0f, 0.0f), D3DXVECTOR3(0.0f, 0.0f, 0.0f),
+                    D3DXVECTOR3(0.0f, 1.0f, 0.0f));
+    ClearLog();
+    const float half = std::sqrt(0.5f);
+    const D3DXQUATERNION quarterAboutZ(0.0f, 0.0f, half, half);
+    const D3DXVECTOR3 position(3.0f, 4.0f, 5.0f);
+    m_batch->AddBillboard(400, position, 0xffffffff, D3DXVECTOR3(10.0f, 5.0f, 0.0f), quarterAboutZ);
+    ASSERT_EQ(m_batch->Render(), S_OK);
+    ASSERT_EQ(Draws().size(), 1u);
+    const std::vector<Vertex> quad = QuadOf(Draws()[0]);
+    // Corner (cx, cy) of the quad: scaled to (10 cx, 5 cy), turned to (-5 cy, 10 cx), then the
+    // camera's right (world -z) and up (world y) carry it.
+    const float corners[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
+    for (int k = 0; k < 4; ++k)
+    {
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(quad[k].x, position.x, 1e-4f);
+        EXPECT_NEAR(quad[k].y, position.y + 10.0f * corners[k][0], 1e-4f);
+        EXPECT_NEAR(quad[k].z, position.z + 5.0f * corners[k][1], 1e-4f);
+    }
 }
 
 TEST_F(BillboardTest, AQuadSpansTwiceItsSizeFacingTheCamera)

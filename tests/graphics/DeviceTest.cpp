@@ -221,6 +221,24 @@ TEST_F(DeviceTest, AWindowedDeviceUsesTheDesktopFormatOnAdapterZero)
     EXPECT_EQ(attempt.parameters.SwapEffect, D3DSWAPEFFECT_DISCARD);
 }
 
+// A windowed device made after a full-screen one on another adapter names adapter zero, and the
+// adapter's description read afterwards is adapter zero's.
+TEST_F(DeviceTest, AWindowedDeviceAfterAFullScreenOneOnAdapterOneNamesAdapterZero)
+{
+    AdapterScript first = Adapter(false, false, {Mode(800, 600, 60, D3DFMT_X8R8G8B8)});
+    first.description = "first card";
+    first.desktop = Mode(1920, 1080, 60, D3DFMT_X8R8G8B8);
+    AdapterScript second = Adapter(true, true, {Mode(800, 600, 60, D3DFMT_X8R8G8B8)});
+    second.description = "second card";
+    ScriptAdapters({first, second});
+    ASSERT_EQ(InitDirect3DDevice(nullptr, 800, 600, 0), S_OK);
+    ASSERT_EQ(D3DState::Adapter, 1u) << "the hardware adapter wins full screen";
+    ASSERT_STREQ(D3DState::AdapterIdentifier.Description, "second card");
+    ASSERT_EQ(InitDirect3DDevice(nullptr, 800, 600, 1), S_OK);
+    EXPECT_EQ(D3DState::Adapter, 0u);
+    EXPECT_STREQ(D3DState::AdapterIdentifier.Description, "first card");
+}
+
 struct FailureCase
 {
     const char* Message;

@@ -33,7 +33,8 @@ TEST_F(ContentLoadTest, EveryTextureAndMeshLoads)
             EXPECT_EQ(m.result, D3D_OK) << m.name;
             EXPECT_GE(m.materials, 1u) << m.name;
             EXPECT_GT(m.vertices, 3u) << m.name;
-            EXPECT_EQ(m.minimum, 1u) << m.name;
+            EXPECT_GE(m.minimum, 3u) << m.name; // a face is left at the coarsest level
+            EXPECT_LT(m.minimum, m.vertices) << m.name;
         }
     }
 }

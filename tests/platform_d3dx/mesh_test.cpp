@@ -252,12 +252,17 @@ TEST_F(MeshTest, ProgressiveMeshHasExactlyEveryVertexCount)
     ASSERT_NE(pmesh, nullptr);
     const DWORD max = pmesh->GetMaxVertices();
     EXPECT_EQ(max, 52u);
-    EXPECT_EQ(pmesh->GetMinVertices(), 1u);
+    // The minimum is the coarsest level the collapses reach with a face left: the mesh is never
+    // simplified away to nothing, whatever smaller count was asked for.
+    const DWORD min = pmesh->GetMinVertices();
+    EXPECT_GE(min, 3u);
+    EXPECT_LT(min, max);
+    EXPECT_GE(pmesh->GetMinFaces(), 1u);
     EXPECT_EQ(pmesh->GetNumVertices(), max);
     EXPECT_EQ(pmesh->GetNumFaces(), pmesh->GetMaxFaces());
     ASSERT_EQ(device->BeginScene(), D3D_OK);
     DWORD previousFaces = 0;
-    for (DWORD n = 1; n <= max; ++n)
+    for (DWORD n = min; n <= max; ++n)
     {
         ASSERT_EQ(pmesh->SetNumVertices(n), D3D_OK);
         ASSERT_EQ(pmesh->GetNumVertices(), n);
@@ -265,7 +270,7 @@ TEST_F(MeshTest, ProgressiveMeshHasExactlyEveryVertexCount)
         ASSERT_EQ(pmesh->DrawSubset(0), D3D_OK);
         const auto faces = DrawnFaces();
         ASSERT_EQ(faces.size(), pmesh->GetNumFaces()) << n;
-        ASSERT_GE(faces.size(), previousFaces) << n;
+        ASSERT_GE(faces.size(), std::max<std::size_t>(previousFaces, 1)) << n;
         previousFaces = DWORD(faces.size());
         for (const auto& f : faces)
         {
@@ -275,7 +280,8 @@ TEST_F(MeshTest, ProgressiveMeshHasExactlyEveryVertexCount)
     }
     device->EndScene();
     // Counts outside the range are clamped to it.
-    for (const auto& [asked, kept] : {std::pair<DWORD, DWORD>{0, 1}, {max + 10, max}, {0xffffffffu, max}})
+    for (const auto& [asked, kept] :
+         {std::pair<DWORD, DWORD>{0, min}, {min - 1, min}, {max + 10, max}, {0xffffffffu, max}})
     {
         EXPECT_EQ(pmesh->SetNumVertices(asked), D3D_OK);
         EXPECT_EQ(pmesh->GetNumVertices(), kept);
@@ -338,8 +344,8 @@ TEST_F(MeshTest, IntersectFindsTheNearestFaceAtTheDetailSet)
     }
     cube->Release();
 
-    // A ball of radius 1: hit near 4 from 5 away at full detail, nothing with no faces left, and a
-    // coarser but still closed shape in between.
+    // A ball of radius 1: hit near 4 from 5 away at full detail, and further at a coarser but still
+    // closed shape.
     ID3DXPMesh* ball = Progressive(testfiles::ToXText(testfiles::Sphere(8, 12)));
     ASSERT_NE(ball, nullptr);
     const D3DXVECTOR3 from(0.1f, 0.05f, -5), along(0, 0, 1);
@@ -360,6 +366,5 @@ TEST_F(MeshTest, IntersectFindsTheNearestFaceAtTheDetailSet)
     EXPECT_TRUE(coarse.first);
     EXPECT_GT(coarse.second, full.second);
     EXPECT_LT(coarse.second, 5.0f);
-    EXPECT_FALSE(shoot(1).first);
     ball->Release();
 }

@@ -2,6 +2,7 @@
 
 #include "audio/Audio.h"
 #include "audio/AudioSFX.h"
+#include "audio/testing.h"
 #include "graphics/D3DState.h"
 #include "graphics/Device.h"
 #include "graphics/FastFont.h"
@@ -296,7 +297,7 @@ std::vector<int> ScreenTest::VoiceEffects() const
     std::vector<int> ids;
     for (const dmusic::testing::PlayRecord& play : dmusic::testing::GetJournal().plays)
     {
-        if (play.path != AudioSFX.GetPath(SfxPath::Voice))
+        if (play.path != audiotest::EffectPlayerAccess::Path(AudioSFX, audiotest::SfxPath::Voice))
             continue;
         for (int id = 0; id < kSfxCount; ++id)
         {

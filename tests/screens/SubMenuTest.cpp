@@ -30,6 +30,8 @@ protected:
     void SetUp() override
     {
         ScreenTest::SetUp();
+        // The menu was made before the fixture's fake clock: its input time is the system's.
+        m_menu.InputTime = GetTickCount();
         ASSERT_EQ(m_menu.LoadScreen(), S_OK);
         m_menu.Active = 1;
         PointAt(5, 5); // away from every item

@@ -10,6 +10,7 @@
 #include "shell/AppState.h"
 #include "shell/Game.h"
 #include "shell/GameState.h"
+#include "shell/Ticks.h"
 
 #include <gmock/gmock.h>
 
@@ -163,6 +164,65 @@ TEST_F(FrameLoopTest, EscapeOpensTheMenuOnlyOverConfigurationAndMission)
         GameState::EyeCatch = 0;
         GameState::Paused = 0;
     }
+}
+
+TEST_F(FrameLoopTest, EscapeLooksForAJoystickOnlyWhenNoneIsHeld)
+{
+    for (const bool present : {true, false})
+    {
+        SCOPED_TRACE(present);
+        StartOn(SCREEN_MISSION);
+        GameState::OverlayMenuShown = 0;
+        GameState::EscapeTime = 0;
+        m_input->PlugJoystick();
+        if (present)
+            ASSERT_EQ(MyDInput.Joystick.Initialize(), S_OK);
+        else
+            MyDInput.Joystick.Release(); // the one plugged in stays to be found
+        m_input->ClearLog();
+        m_input->SetKey(1, true); // ESC
+        RunFrames(1);
+        ASSERT_EQ(GameState::OverlayMenuShown, 1);
+        EXPECT_EQ(JoystickProbes(), present ? 0 : 1);
+        EXPECT_TRUE(MyDInput.Joystick.IsPresent());
+        m_input->SetKey(1, false);
+        SetPauseState(0);
+    }
+}
+
+TEST_F(FrameLoopTest, EscapeLockoutEndsAcrossTheWrapOfTheTickCount)
+{
+    StartOn(SCREEN_MISSION);
+    m_clock->SetCounterReadStep(0);
+    m_clock->SetTickCount(0xFFFFFF00u);
+    GameState::EscapeTime = 0xFFFFFEFFu;
+    m_input->SetKey(1, true); // ESC
+    RunFrames(1);
+    ASSERT_EQ(GameState::OverlayMenuShown, 1);
+    EXPECT_EQ(GameState::EscapeTime, 0xFFFFFFFAu);
+    m_clock->Step(0xE0); // 0xFFFFFFE0: still locked
+    RunFrames(1);
+    EXPECT_EQ(GameState::OverlayMenuShown, 1);
+    m_clock->Step(0x40); // 0x20: past the wrap and the lock-out's end
+    RunFrames(1);
+    EXPECT_EQ(GameState::OverlayMenuShown, 0);
+    EXPECT_EQ(GameState::EscapeTime, 0x20u + 250u);
+}
+
+TEST(TickIsPastTest, ComparesAcrossTheWrap)
+{
+    struct Case
+    {
+        DWORD now;
+        DWORD moment;
+        bool past;
+    };
+    const Case cases[] = {
+        {1000, 999, true},          {999, 1000, false},     {1000, 1000, false},    {0x10, 0xFFFFFFF0u, true},
+        {0xFFFFFFF0u, 0x10, false}, {0x7FFFFFFFu, 0, true}, {0, 0xFFFFFFFFu, true}, {0xFFFFFFFFu, 0, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TickIsPast(c.now, c.moment), c.past) << std::hex << c.now << " after " << c.moment;
 }
 
 TEST_F(FrameLoopTest, HeldEscapeTogglesEveryQuarterSecondAndOtherPagesOnlyRestartTheLockout)
@@ -404,6 +464,56 @@ TEST_F(FrameLoopTest, FailingFrameStepsAreReportedWithTheirMessages)
             m_log.failures = {{c.failing, E_OUTOFMEMORY}};
         EXPECT_EQ(GameLogic(), E_OUTOFMEMORY);
         EXPECT_THAT(DebuggerLines(), Contains(c.line));
+    }
+}
+
+// A frame that fails while drawing ends the scene it began, and one whose scene cannot begin draws
+// nothing and says so.
+TEST_F(FrameLoopTest, AFailedDrawEndsTheSceneAndAFailedBeginDrawsNothing)
+{
+    struct Case
+    {
+        const char* failing; // a screen call or a device method
+        bool onDevice;
+        int screen;
+        int nextScreen;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"splash.RenderScreen", false, SCREEN_SPLASH, SCREEN_SPLASH,
+         "*ERROR* - RenderGameFrame: Render Screen Failed!\n"},
+        {"DrawPrimitiveUP", true, SCREEN_MISSION, SCREEN_MISSION,
+         "*ERROR* - RenderGameFrame: Output Pause Message Failed!\n"},
+        {"DrawPrimitiveUP", true, SCREEN_SPLASH, SCREEN_MISSION,
+         "*ERROR* - GameLogic: Display Loading Message Failed!\n"},
+        {"BeginScene", true, SCREEN_SPLASH, SCREEN_SPLASH,
+         "*ERROR* - RenderGameFrame: Begin Scene Failed!\n"},
+        {"BeginScene", true, SCREEN_SPLASH, SCREEN_MISSION, "*ERROR* - GameLogic: Begin Scene Failed!\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.failing << " " << c.nextScreen);
+        StartOn(c.screen);
+        SetNextScreen(c.nextScreen);
+        d3dtest::ClearFailures();
+        GameState::Paused = c.screen == SCREEN_MISSION ? 1 : 0;
+        GameState::FadeLevel = c.nextScreen != c.screen ? 255 : 0;
+        m_log.failures.clear();
+        if (c.onDevice)
+            d3dtest::FailCall(c.failing, E_OUTOFMEMORY);
+        else
+            m_log.failures = {{c.failing, E_OUTOFMEMORY}};
+        ClearDebuggerLines();
+        EXPECT_EQ(GameLogic(), E_OUTOFMEMORY);
+        EXPECT_THAT(DebuggerLines(), Contains(c.line));
+        EXPECT_FALSE(d3dtest::StateOf(D3DState::Device).inScene);
+        if (std::string(c.failing) == "BeginScene")
+        {
+            EXPECT_EQ(d3dtest::CallCount("DrawPrimitiveUP"), 0);
+            EXPECT_EQ(m_log.Count("splash.RenderScreen"), 0);
+        }
+        d3dtest::ClearFailures();
+        GameState::Paused = 0;
     }
 }
 

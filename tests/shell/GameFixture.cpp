@@ -14,6 +14,7 @@
 #include "shell/GameState.h"
 #include "shell/Guard.h"
 #include "shell/ScreenFactory.h"
+#include "shell/testing.h"
 #include "tests/harness/ContentInstall.h"
 
 #include <algorithm>

@@ -65,6 +65,19 @@ TEST_F(StartShutdownTest, StartUpRunsEveryStepInOrder)
     EXPECT_NE(D3DState::Device, nullptr);
 }
 
+// The tick count runs from the machine's start, so it may be anywhere, past half its range too:
+// ESC works from the first frame all the same.
+TEST_F(StartShutdownTest, EscapeWorksFromTheFirstFrameWhereverTheTickCountStands)
+{
+    m_clock->SetTickCount(0x90000000u);
+    StartOn(SCREEN_CONFIG);
+    ASSERT_EQ(GameInit(), S_OK);
+    m_clock->Step(1);
+    m_input->SetKey(1, true); // ESC
+    ASSERT_EQ(GameLogic(), S_OK) << GameState::ErrorText;
+    EXPECT_EQ(GameState::OverlayMenuShown, 1);
+}
+
 TEST_F(StartShutdownTest, StartUpStopsAtTheFirstFailingStep)
 {
     // The music player's start cannot fail: without a graph it only has no music.

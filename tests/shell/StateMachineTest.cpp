@@ -7,6 +7,7 @@
 #include "shell/Game.h"
 #include "shell/GameState.h"
 #include "shell/ScreenFactory.h"
+#include "shell/testing.h"
 
 #include <gmock/gmock.h>
 

@@ -2,6 +2,7 @@
 
 #include "graphics/D3DState.h"
 #include "graphics/Device.h"
+#include "platform/win32/crt.h"
 #include "platform/win32/entry.h"
 #include "shell/AppState.h"
 #include "shell/Game.h"
@@ -191,6 +192,26 @@ INSTANTIATE_TEST_SUITE_P(
                     TraceSwitchCase{"LeadingBlank", " -d5", 0}),
     [](const testing::TestParamInfo<TraceSwitchCase>& info) { return std::string(info.param.name); });
 
+// The random numbers (rock field, waves, stars) are seeded from the tick count at start, so two
+// starts at different times play different fields.
+TEST_F(WinMainTest, StartSeedsTheRandomNumbersFromTheTickCount)
+{
+    std::vector<int> firstNumbers;
+    for (const DWORD tick : {0x12345678u, 0xFFFFFF00u})
+    {
+        SCOPED_TRACE(tick);
+        m_clock->SetTickCount(tick);
+        win32test::FailClassRegistration(true); // ends the start right after the seed
+        EXPECT_EQ(Run(), E_FAIL);
+        win32test::FailClassRegistration(false);
+        const int number = GameRand();
+        GameSrand(tick);
+        EXPECT_EQ(number, GameRand());
+        firstNumbers.push_back(number);
+    }
+    EXPECT_NE(firstNumbers[0], firstNumbers[1]);
+}
+
 TEST_F(WinMainTest, FailedStartShowsTheFirstErrorInABoxOwnedByTheWindow)
 {
     d3dtest::FailCall("CreateDevice", D3DERR_NOTAVAILABLE);
@@ -252,6 +273,52 @@ TEST_F(WinMainTest, FirstErrorHandsOverToTheErrorDisplayUntilReturnIsPressed)
     EXPECT_EQ(prints[1].x, (800 - 27 * 8) / 2);
     EXPECT_EQ(prints[1].y, 300 + 4 * 10);
     EXPECT_EQ(prints[1].color, 0xff00ffffu);
+    EXPECT_EQ(ShutDowns(), 1);
+    EXPECT_EQ(D3DState::Device, nullptr);
+}
+
+// A reset unloads the fonts; when its clear then fails, the error display loads them again and
+// prints its text with them instead of solid blocks.
+TEST_F(WinMainTest, ErrorDisplayAfterAFailedResetPrintsWithTheFonts)
+{
+    m_log.actions["presentation.LoadDynamics"] = [&]
+    {
+        d3dtest::ScriptCooperativeLevel({D3DERR_DEVICENOTRESET});
+        m_input->SetKey(28, true); // RETURN, read by the display's first pass
+    };
+    d3dtest::FailCall({"Clear", E_INVALIDARG, std::nullopt, std::nullopt, 1, 1}); // the reset's clear
+    EXPECT_EQ(Run(), 1);
+    EXPECT_STREQ(GameState::ErrorText, "Clear Back Buffer Failed!");
+    const std::vector<Print> prints = Prints();
+    ASSERT_EQ(prints.size(), 2u);
+    EXPECT_EQ(prints[0].length, 25u); // "Clear Back Buffer Failed!"
+    for (const d3dtest::Draw& draw : d3dtest::Draws())
+    {
+        if (draw.fvf == (D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1))
+            EXPECT_NE(draw.state.textures[0], nullptr) << "a print without its font";
+    }
+    EXPECT_EQ(ShutDowns(), 1);
+}
+
+// Fonts that cannot be loaded leave nothing to show the error with: the game ends with the error
+// in a message box.
+TEST_F(WinMainTest, ErrorDisplayWithoutItsFontsEndsWithTheErrorInABox)
+{
+    m_log.actions["presentation.LoadDynamics"] = [&]
+    {
+        d3dtest::ScriptCooperativeLevel({D3DERR_DEVICENOTRESET});
+        AppState::InstallFolder = Folder() / "nowhere/"; // no archives to load from
+        m_input->SetKey(28, true);                       // RETURN, should the display show
+    };
+    d3dtest::FailCall({"Clear", E_INVALIDARG, std::nullopt, std::nullopt, 1, 1}); // the reset's clear
+    EXPECT_TRUE(FAILED(Run()));
+    EXPECT_THAT(DebuggerLines(), testing::Contains("*ERROR* - WinMain: Create Fast Font Failed!\n"));
+    EXPECT_STREQ(GameState::ErrorText, "Clear Back Buffer Failed!");
+    EXPECT_TRUE(Prints().empty());
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, "Clear Back Buffer Failed!");
+    EXPECT_EQ(Boxes()[0].caption, "Brakmoor Dazu");
+    EXPECT_EQ(Boxes()[0].flags, kBoxFlags);
     EXPECT_EQ(ShutDowns(), 1);
     EXPECT_EQ(D3DState::Device, nullptr);
 }

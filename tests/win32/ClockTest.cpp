@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <fstream>
+
 namespace
 {
 class ClockTest : public ::testing::Test
@@ -62,5 +65,20 @@ TEST_F(ClockTest, RealClockRunsForward)
     EXPECT_GE(after.QuadPart - before.QuadPart, frequency.QuadPart / 50);
     EXPECT_GE(GetTickCount() - tickBefore, 20u);
     EXPECT_FALSE(QueryPerformanceCounter(nullptr));
+}
+
+// The tick count is the time since the machine started, as /proc/uptime tells it, not since the
+// program did: the game seeds its random numbers from it at start.
+TEST_F(ClockTest, RealTickCountCountsFromBoot)
+{
+    win32test::UseRealClock();
+    std::ifstream uptimeFile("/proc/uptime");
+    double uptime = 0.0;
+    ASSERT_TRUE(uptimeFile >> uptime);
+    const DWORD tick = GetTickCount();
+    const auto expected = static_cast<DWORD>(static_cast<std::uint64_t>(uptime * 1000.0));
+    const auto apart = static_cast<std::int32_t>(tick - expected);
+    EXPECT_GE(apart, 0) << "tick " << tick << ", uptime " << uptime << " s";
+    EXPECT_LT(apart, 1000) << "tick " << tick << ", uptime " << uptime << " s";
 }
 } // namespace

@@ -62,12 +62,15 @@ TEST_F(DiagnosticsTest, LibraryProbeAnswersWhetherThePlatformStarts)
     EXPECT_EQ(LoadLibraryA("dpnhpast.dll"), nullptr);
     win32test::FailLibraryProbe(false);
 
-    const std::string saved = std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "";
-    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(LoadLibraryA("dpnhpast.dll"), nullptr);
-    EXPECT_NE(testing::internal::GetCapturedStderr(), "");
-    setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+    // A platform that does not start, as at the game's start: in a fresh process, since SDL's
+    // video, once started by an earlier test, stays up to the end of this one.
+    testing::GTEST_FLAG(death_test_style) = "threadsafe";
+    EXPECT_EXIT(
+        {
+            setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+            std::_Exit(LoadLibraryA("dpnhpast.dll") == nullptr ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "LoadLibraryA\\(dpnhpast.dll\\): the platform does not start");
 }
 
 TEST(Entry, CommandLineAndExitCode)

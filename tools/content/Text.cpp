@@ -3,7 +3,9 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <stdexcept>
 
 namespace content
@@ -18,6 +20,17 @@ std::string FontFolder()
 #endif
 }
 
+std::string_view FontPackage(std::string_view file)
+{
+    // The plain faces come with fonts-dejavu-core; the condensed, light, oblique and italic ones
+    // with fonts-dejavu-extra.
+    constexpr std::string_view coreFonts[] = {"DejaVuSans.ttf",     "DejaVuSans-Bold.ttf",
+                                              "DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf",
+                                              "DejaVuSerif.ttf",    "DejaVuSerif-Bold.ttf"};
+    const bool core = std::find(std::begin(coreFonts), std::end(coreFonts), file) != std::end(coreFonts);
+    return core ? "fonts-dejavu-core" : "fonts-dejavu-extra";
+}
+
 CFontFace::CFontFace(const std::string& file, int pixelSize, bool hinted, bool mono)
     : m_hinted(hinted), m_mono(mono)
 {
@@ -27,7 +40,8 @@ CFontFace::CFontFace(const std::string& file, int pixelSize, bool hinted, bool m
     if (FT_New_Face(m_library, path.c_str(), 0, &m_face) != 0)
     {
         FT_Done_FreeType(m_library);
-        throw std::runtime_error("cannot open the font " + path + " (Debian package fonts-dejavu-core)");
+        throw std::runtime_error("cannot open the font " + path + " (Debian package " +
+                                 std::string(FontPackage(file)) + ")");
     }
     FT_Set_Pixel_Sizes(m_face, 0, static_cast<FT_UInt>(pixelSize));
 }

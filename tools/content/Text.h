@@ -17,6 +17,9 @@ namespace content
 // The folder holding the DejaVu fonts.
 std::string FontFolder();
 
+// The Debian package that ships a DejaVu font file of that folder.
+std::string_view FontPackage(std::string_view file);
+
 struct GlyphBitmap
 {
     int width = 0, height = 0;

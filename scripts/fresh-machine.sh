@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# fresh-machine.sh [ROOT]: checks that the README's commands work on a fresh Debian 12 machine.
+# Builds a minimal Debian 12 (bookworm) root with debootstrap in ROOT (default
+# /var/tmp/brakmoor-fresh-debian12; it is made anew on every run), copies a clean clone of the
+# committed HEAD into it and, as root in a chroot, runs the test command, then the run command
+# until the game has been up for a while. Needs root and network access; takes an hour or so.
+# Set BRAKMOOR_DEBIAN_MIRROR to use another mirror than deb.debian.org.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+target=$(realpath -m "${1:-/var/tmp/brakmoor-fresh-debian12}")
+mirror=${BRAKMOOR_DEBIAN_MIRROR:-http://deb.debian.org/debian}
+game_seconds=20
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "fresh-machine.sh needs root (debootstrap and chroot)" >&2
+  exit 2
+fi
+case "$target" in
+  / | "$root" | "$root"/*)
+    echo "fresh-machine.sh: choose a root outside the project folder, not $target" >&2
+    exit 2
+    ;;
+esac
+
+mounted=()
+unmount_all() {
+  local i
+  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
+    umount -l "${mounted[i]}" 2>/dev/null || true
+  done
+  mounted=()
+}
+trap unmount_all EXIT
+mount_into() { # mount_into OPTIONS... SOURCE DIR
+  local dir=${*: -1}
+  mkdir -p "$dir"
+  mount "$@"
+  mounted+=("$dir")
+}
+in_root() { # in_root COMMAND: runs a shell command in the root with a fresh login's environment
+  chroot "$target" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 \
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin /bin/bash -c "$1"
+}
+
+if ! command -v debootstrap >/dev/null; then
+  apt-get update -q
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends debootstrap
+fi
+
+# Never remove a root that still has something mounted in it.
+if [ -e "$target" ]; then
+  if grep -q " $target/" /proc/mounts; then
+    echo "fresh-machine.sh: something is still mounted under $target" >&2
+    exit 2
+  fi
+  rm -rf --one-file-system "$target"
+fi
+
+echo "== debootstrap bookworm into $target"
+debootstrap --variant=minbase bookworm "$target" "$mirror"
+
+echo "== clean clone of $(git -C "$root" rev-parse --short HEAD)"
+clone="$target/root/brakmoor-dazu"
+git clone --quiet --no-hardlinks "$root" "$clone"
+git -C "$clone" checkout --quiet --detach "$(git -C "$root" rev-parse HEAD)"
+rm -rf "$clone/.git"
+
+cp /etc/resolv.conf "$target/etc/resolv.conf"
+mount_into -t proc proc "$target/proc"
+mount_into -t sysfs sysfs "$target/sys"
+mount_into --bind /dev "$target/dev"
+mount_into --bind /dev/pts "$target/dev/pts"
+
+status=0
+echo "== test command: bash scripts/test.sh"
+if in_root 'cd /root/brakmoor-dazu && bash scripts/test.sh'; then
+  tests=passed
+else
+  tests="FAILED ($?)"
+  status=1
+fi
+
+# The run command ends by starting the game, which runs until it is closed: it counts as working
+# when the game is still up after a while (headless, like the tests).
+echo "== run command: bash scripts/run.sh"
+if in_root "cd /root/brakmoor-dazu
+  export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+  bash scripts/run.sh &
+  game=\$!
+  game_file=/root/brakmoor-dazu/build/release/brakmoor-dazu
+  while kill -0 \$game 2>/dev/null && [ \"\$(readlink /proc/\$game/exe)\" != \"\$game_file\" ]; do
+    sleep 2
+  done
+  for _ in \$(seq $game_seconds); do
+    kill -0 \$game 2>/dev/null || break
+    sleep 1
+  done
+  if kill -0 \$game 2>/dev/null; then
+    echo \"the game ran for $game_seconds seconds\"
+    kill \$game
+    wait \$game || true
+    exit 0
+  fi
+  wait \$game
+  code=\$?
+  echo \"the run command ended with status \$code\"
+  exit 1"; then
+  run=passed
+else
+  run="FAILED ($?)"
+  status=1
+fi
+
+echo "fresh Debian 12: test command $tests, run command $run"
+exit $status
