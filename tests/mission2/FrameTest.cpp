@@ -406,19 +406,19 @@ TEST_F(FrameTest, AFailedMissionMessageEndsTheFrame)
 
 TEST_F(FrameTest, SmallRocksBeyondHalfTheFieldAreDrawnSmallerAndCoarser)
 {
-    // The test rocks: small ones of radius 40, big ones of 375, small background ones of 80, all of
-    // meshes of 1 to 42 vertices.
+    // The test rocks: small ones of radius 40, big ones of 375, small background ones of 80; the
+    // small rock's mesh keeps 3 to 42 vertices (3 is the fewest at which its collapses leave a face).
     struct Case
     {
         const char* what;
         int size;
         float distance; // straight ahead of the eye, across the plane
         float scale;
-        DWORD vertices; // 1 + 41 x (25 x radius / distance x scale), at most 42
+        DWORD vertices; // 3 + 39 x (25 x radius / distance x scale), at most 42
     } cases[] = {
-        {"small rock at 7500", kDebrisSmall, 7500.0f, 0.5f, 3},
-        {"small rock at 9000", kDebrisSmall, 9000.0f, 0.2f, 1},
-        {"small rock at 5000", kDebrisSmall, 5000.0f, 1.0f, 9},
+        {"small rock at 7500", kDebrisSmall, 7500.0f, 0.5f, 5},
+        {"small rock at 9000", kDebrisSmall, 9000.0f, 0.2f, 3},
+        {"small rock at 5000", kDebrisSmall, 5000.0f, 1.0f, 10},
         {"big rock at 7500", kDebrisBig, 7500.0f, 1.0f, 42},
     };
     SetPauseState(1);
@@ -441,7 +441,7 @@ TEST_F(FrameTest, SmallRocksBeyondHalfTheFieldAreDrawnSmallerAndCoarser)
         float distance;
         float scale;
         DWORD vertices;
-    } backCases[] = {{"at 7500", 7500.0f, 0.5f, 3}, {"at 5000", 5000.0f, 1.0f, 17}};
+    } backCases[] = {{"at 7500", 7500.0f, 0.5f, 5}, {"at 5000", 5000.0f, 1.0f, 18}};
     for (const BackCase& c : backCases)
     {
         SCOPED_TRACE(c.what);

@@ -291,11 +291,13 @@ TEST_F(WinMainTest, ErrorDisplayAfterAFailedResetPrintsWithTheFonts)
     EXPECT_STREQ(GameState::ErrorText, "Clear Back Buffer Failed!");
     const std::vector<Print> prints = Prints();
     ASSERT_EQ(prints.size(), 2u);
-    EXPECT_EQ(prints[0].length, 25u); // "Clear Back Buffer Failed!"
+    EXPECT_EQ(prints[0].text, "Clear Back Buffer Failed!");
     for (const d3dtest::Draw& draw : d3dtest::Draws())
     {
         if (draw.fvf == (D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1))
+        {
             EXPECT_NE(draw.state.textures[0], nullptr) << "a print without its font";
+        }
     }
     EXPECT_EQ(ShutDowns(), 1);
 }
