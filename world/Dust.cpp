@@ -55,8 +55,11 @@ void CDust::RecycleParticles(const D3DXVECTOR3& camera)
         float distance = D3DXVec3Length(&offset);
         if (distance > Radius)
         {
-            D3DXVECTOR3 direction(1.0f - 2.0f * RandomFraction(), 1.0f - 2.0f * RandomFraction(),
-                                  1.0f - 2.0f * RandomFraction());
+            // Drawn one by one: x, then y, then z.
+            const float x = 1.0f - 2.0f * RandomFraction();
+            const float y = 1.0f - 2.0f * RandomFraction();
+            const float z = 1.0f - 2.0f * RandomFraction();
+            D3DXVECTOR3 direction(x, y, z);
             D3DXVec3Normalize(&direction, &direction);
             distance = RecycledDistance;
             mote.x = camera.x + direction.x * distance;
@@ -101,6 +104,5 @@ HRESULT LoadDustDynamics()
 
 HRESULT UnloadDustDynamics()
 {
-    ReleasePointBuffer(g_dustBuffer);
-    return S_OK;
+    return ReleasePointBuffer(g_dustBuffer);
 }

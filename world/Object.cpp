@@ -51,6 +51,7 @@ void ResetLightSlot(LightSlot& slot)
     slot.Light.Ambient = {0.0f, 0.0f, 0.0f, 1.0f};
     slot.Light.Attenuation1 = 0.01f;
     slot.Distance = 0.0f;
+    slot.Used = false;
 }
 } // namespace
 
@@ -221,7 +222,7 @@ void CObject::AddLight(const D3DXVECTOR3& position, float range, const D3DCOLORV
     if (distance > range)
         return;
     int used = 0;
-    while (used < kLightSlotCount && Lights[used].Distance != 0.0f)
+    while (used < kLightSlotCount && Lights[used].Used)
         ++used;
     if (used == kLightSlotCount && distance > Lights[kLightSlotCount - 1].Distance)
         return;
@@ -239,6 +240,7 @@ void CObject::AddLight(const D3DXVECTOR3& position, float range, const D3DCOLORV
     LightSlot& light = Lights[slot];
     ResetLightSlot(light);
     light.Distance = distance;
+    light.Used = true;
     light.Light.Range = range;
     light.Light.Position = position;
     light.Light.Diffuse = color;

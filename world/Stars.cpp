@@ -92,6 +92,5 @@ HRESULT LoadStarDynamics()
 
 HRESULT UnloadStarDynamics()
 {
-    ReleasePointBuffer(g_starBuffer);
-    return S_OK;
+    return ReleasePointBuffer(g_starBuffer);
 }

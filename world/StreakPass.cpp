@@ -46,13 +46,13 @@ HRESULT CreatePointBuffer(IDirect3DVertexBuffer8*& buffer, UINT vertices, const 
     return S_OK;
 }
 
-void ReleasePointBuffer(IDirect3DVertexBuffer8*& buffer)
+HRESULT ReleasePointBuffer(IDirect3DVertexBuffer8*& buffer)
 {
-    if (buffer)
-    {
-        buffer->Release();
-        buffer = nullptr;
-    }
+    if (!buffer)
+        return 0;
+    const HRESULT result = static_cast<HRESULT>(buffer->Release());
+    buffer = nullptr;
+    return result;
 }
 
 HRESULT RenderStreaksAndPoints(IDirect3DVertexBuffer8* buffer, const PointVertex* points, int count,

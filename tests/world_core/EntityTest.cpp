@@ -1,9 +1,10 @@
-#include "WorldFixture.h"
+#include "tests/world_support/WorldFixture.h"
 
 #include "graphics/Billboard.h"
 #include "graphics/CameraState.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -47,6 +48,17 @@ TEST_F(EntityTest, TheShieldTakesHitsFirstAndAHeavyOverflowStuns)
     EXPECT_EQ(craft.StunFrames, 5 + 240); // stuns add up
     EXPECT_EQ(craft.TakeDamage(240), 1);  // exactly to 0: this hit destroyed it
     EXPECT_EQ(craft.GetHitPoints(), 0);
+
+    // A hit beyond any count of frames stuns for the longest count there is, never a negative one.
+    for (int hit : {std::numeric_limits<int>::max(), 2000000000})
+    {
+        CEntity wreck(nullptr);
+        wreck.Shield = 0.0f;
+        wreck.StunFrames = 7;
+        EXPECT_EQ(wreck.TakeDamage(hit), 1) << hit;
+        EXPECT_EQ(wreck.GetHitPoints(), 0) << hit;
+        EXPECT_EQ(wreck.StunFrames, std::numeric_limits<int>::max()) << hit;
+    }
 }
 
 TEST_F(EntityTest, ADestroyedCraftDiesAfterItsDyingFrames)
@@ -76,14 +88,26 @@ TEST_F(EntityTest, ADestroyedCraftDiesAfterItsDyingFrames)
 
 TEST_F(EntityTest, ShieldRegenerationStopsWhileStunned)
 {
+    // From empty to full in exactly 900 unstunned ticks, whatever the maximum.
+    for (float maximum : {250.0f, 100.0f, 1000.0f, 300.0f, 70.0f})
+    {
+        CEntity filling(nullptr);
+        filling.SetMaxShield(maximum);
+        filling.SetShield(0.0f);
+        filling.Update();
+        EXPECT_NEAR(filling.GetShield(), maximum / 900.0f, 1e-5f);
+        int ticks = 1;
+        while (filling.GetShield() < maximum && ticks < 1000)
+        {
+            filling.Update();
+            ++ticks;
+        }
+        EXPECT_EQ(ticks, 900) << maximum;
+        EXPECT_EQ(filling.GetShield(), maximum);
+    }
+
     CEntity craft(nullptr);
     craft.SetMaxShield(250.0f);
-    craft.SetShield(0.0f);
-    craft.Update();
-    EXPECT_NEAR(craft.GetShield(), 250.0f / 900.0f, 1e-5f);
-    for (int tick = 1; tick < 905; ++tick)
-        craft.Update();
-    EXPECT_EQ(craft.GetShield(), 250.0f);
 
     craft.SetShield(100.0f);
     craft.StunFrames = 2;

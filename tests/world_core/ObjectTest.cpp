@@ -1,4 +1,4 @@
-#include "WorldFixture.h"
+#include "tests/world_support/WorldFixture.h"
 
 #include "world/Object.h"
 
@@ -177,7 +177,7 @@ TEST_F(ObjectTest, LightsAreKeptNearestFirst)
         std::vector<float> used;
         for (const LightSlot& slot : body.Lights)
         {
-            if (slot.Distance == 0.0f)
+            if (!slot.Used)
                 break;
             used.push_back(slot.Distance);
         }
@@ -206,6 +206,11 @@ TEST_F(ObjectTest, LightsAreKeptNearestFirst)
 
     body.Update(); // the lights are gathered afresh after every update
     EXPECT_TRUE(distances().empty());
+
+    // A light on the surface or inside the body is as used as any other.
+    for (float d : {10.0f, 15.0f, 0.0f, 12.0f, -3.0f})
+        offer(d);
+    EXPECT_EQ(distances(), (std::vector<float>{-3.0f, 0.0f, 10.0f, 12.0f, 15.0f}));
 }
 
 TEST_F(ObjectTest, ACopyTakesTheMotionButNotTheKindOrFrameState)
