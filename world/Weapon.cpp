@@ -205,6 +205,30 @@ void AppendShot(CPointerList<CShot>& shots, CShot* shot)
         delete shot;
 }
 
+// The rotation that turns the nose onto the aim: the shortest arc, unless the aim lies (nearly)
+// straight behind, where the arc is no longer a rotation (its length is not 1) and would send the
+// shot far from its target. Then the nose turns by the angle between the two about an axis square
+// to the nose, the vertical one where it can.
+D3DXQUATERNION AimRotation(const D3DXVECTOR3& nose, const D3DXVECTOR3& aim)
+{
+    D3DXQUATERNION arc;
+    RotationArc(&arc, &nose, &aim);
+    const float lengthSquared = arc.x * arc.x + arc.y * arc.y + arc.z * arc.z + arc.w * arc.w;
+    if (std::fabs(lengthSquared - 1.0f) < 1e-3f)
+        return arc;
+    D3DXVECTOR3 axis;
+    D3DXVec3Cross(&axis, &nose, &aim);
+    if (D3DXVec3Length(&axis) < 1e-3f)
+    {
+        const D3DXVECTOR3 up = std::fabs(nose.y) < 0.9f ? D3DXVECTOR3(0.0f, 1.0f, 0.0f) : D3DXVECTOR3(1.0f, 0.0f, 0.0f);
+        axis = up - nose * D3DXVec3Dot(&up, &nose);
+    }
+    D3DXVec3Normalize(&axis, &axis);
+    const float angle = std::acos(std::clamp(D3DXVec3Dot(&nose, &aim), -1.0f, 1.0f));
+    D3DXQuaternionRotationAxis(&arc, &axis, angle);
+    return arc;
+}
+
 // One volley of a craft: every barrel (or, alternating, the next one) fires along the firer's
 // forward axis, turned by the aim rotation when there is one; the muzzles fan out across the nose.
 void FireVolley(CWeapon& weapon, CPointerList<CShot>& shots, CEntity& firer, CEntity* target,
@@ -291,8 +315,7 @@ void CWeapon::FireAt(CPointerList<CShot>& shots, CEntity* firer, CEntity* target
     }
     D3DXVECTOR3 aim = lead - firer->Position;
     D3DXVec3Normalize(&aim, &aim);
-    D3DXQUATERNION aimRotation;
-    RotationArc(&aimRotation, &firer->Forward, &aim);
+    const D3DXQUATERNION aimRotation = AimRotation(firer->Forward, aim);
     FireVolley(*this, shots, *firer, target, &aimRotation);
 }
 

@@ -30,6 +30,40 @@ TEST_F(ObjectTest, ABodyOnThePlaneStaysOnIt)
     EXPECT_TRUE(Near(above.Position, D3DXVECTOR3(1.0f, 7.0f, 3.0f)));
 }
 
+TEST_F(ObjectTest, TheNoseTurnsWithYawPitchAndRoll)
+{
+    struct Case
+    {
+        float Yaw, Pitch, Roll, Height;
+        D3DXVECTOR3 Nose;
+    };
+    const float s = std::sin(0.5f), c = std::cos(0.5f);
+    const Case cases[] = {
+        {1.5707964f, 0.0f, 0.0f, 10.0f, {-1.0f, 0.0f, 0.0f}}, // a quarter turn to the left
+        {-0.5f, 0.0f, 0.0f, 10.0f, {s, 0.0f, -c}},
+        {0.0f, 0.5f, 0.0f, 10.0f, {0.0f, s, -c}}, // nose up
+        {0.0f, 0.0f, 1.0f, 10.0f, {0.0f, 0.0f, -1.0f}}, // a roll spins about the nose
+        {0.5f, 0.5f, 0.3f, 10.0f, {-s * c, s, -c * c}},
+        {0.5f, 0.5f, 0.3f, 0.0f, {-s, 0.0f, -c}}, // on the plane: level, still unit length
+    };
+    for (const Case& k : cases)
+    {
+        CObject body(nullptr);
+        body.SetPosition(D3DXVECTOR3(5.0f, k.Height, 7.0f));
+        body.Yaw = k.Yaw;
+        body.Pitch = k.Pitch;
+        body.Roll = k.Roll;
+        body.Update();
+        EXPECT_TRUE(Near(body.Forward, k.Nose, 1e-5f)) << k.Yaw << " " << k.Pitch << " " << k.Roll;
+        // The world matrix carries the body's -z axis along the same nose.
+        const D3DXVECTOR3 ahead(0.0f, 0.0f, -1.0f);
+        D3DXVECTOR3 tip;
+        D3DXVec3TransformCoord(&tip, &ahead, &body.WorldMatrix);
+        if (k.Height != 0.0f)
+            EXPECT_TRUE(Near(tip - body.Position, k.Nose, 1e-5f));
+    }
+}
+
 TEST_F(ObjectTest, SpeedsAndThrustsAreCutToFifty)
 {
     struct Case
