@@ -60,7 +60,9 @@ TEST_F(ObjectTest, TheNoseTurnsWithYawPitchAndRoll)
         D3DXVECTOR3 tip;
         D3DXVec3TransformCoord(&tip, &ahead, &body.WorldMatrix);
         if (k.Height != 0.0f)
+        {
             EXPECT_TRUE(Near(tip - body.Position, k.Nose, 1e-5f));
+        }
     }
 }
 

@@ -301,7 +301,9 @@ TEST_F(BackdropTest, DustRecyclesMotesBeyondItsRadiusAndFadesByDistance)
         const float distance = D3DXVec3Length(&offset);
         EXPECT_NEAR(distance, c.moved ? 742.5f : c.distance, 0.01f);
         if (!c.moved)
+        {
             EXPECT_FLOAT_EQ(mote.z, camera.z + c.distance);
+        }
         EXPECT_EQ(AlphaOf(mote.Color), c.alpha);
         EXPECT_EQ(mote.Color & 0xffffff, 0x203040u);
     }
