@@ -23,13 +23,15 @@ protected:
 
 TEST_F(DebrisTest, RocksTakeTheirSizeClassAndTheKeptRadius)
 {
-    // Before the dynamics have ever loaded the kept radii are 1.
-    for (float& radius : DebrisRadii)
-        radius = 1.0f;
+    // A rock takes the radius kept for its size class, whatever the meshes are doing.
+    const float kept[kDebrisSizeClasses] = {7.5f, 3.25f, 2.0f};
+    for (int size = 0; size < kDebrisSizeClasses; ++size)
+        DebrisRadii[size] = kept[size];
+    for (int size = 0; size < kDebrisSizeClasses; ++size)
     {
-        CDebris early(kDebrisBig);
-        EXPECT_EQ(early.Radius, 1.0f);
-        EXPECT_EQ(early.BaseRadius, 1.0f);
+        CDebris early(size);
+        EXPECT_EQ(early.Radius, kept[size]) << size;
+        EXPECT_EQ(early.BaseRadius, kept[size]) << size;
     }
 
     LoadBoth();
