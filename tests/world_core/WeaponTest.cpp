@@ -1,6 +1,7 @@
 #include "tests/world_support/WorldFixture.h"
 
 #include "graphics/Billboard.h"
+#include "platform/win32/crt.h"
 
 #include <cmath>
 
@@ -143,6 +144,70 @@ TEST_F(WeaponTest, ReloadAndFlashesCountDown)
     none.Fire(shots, &firer);
     EXPECT_EQ(none.ReloadCounter, 0);
     EXPECT_EQ(shots.GetCount(), 1);
+}
+
+TEST_F(WeaponTest, EveryUpdateRollsTheFlashAnew)
+{
+    CWeapon weapon;
+    for (int seed : {5, 77})
+    {
+        GameSrand(seed);
+        const float first = static_cast<float>(GameRand()) / 32767.0f * 6.2831855f;
+        const float second = static_cast<float>(GameRand()) / 32767.0f * 6.2831855f;
+        GameSrand(seed);
+        for (float roll : {first, second})
+        {
+            weapon.Update();
+            // A roll about the view axis alone.
+            const D3DXQUATERNION& q = weapon.FlashRotation;
+            EXPECT_NEAR(q.x, 0.0f, 1e-6f) << seed;
+            EXPECT_NEAR(q.y, 0.0f, 1e-6f) << seed;
+            EXPECT_NEAR(q.z, std::sin(roll * 0.5f), 1e-5f) << seed;
+            EXPECT_NEAR(q.w, std::cos(roll * 0.5f), 1e-5f) << seed;
+        }
+    }
+}
+
+TEST_F(WeaponTest, ACopyTakesTheSetUpButStartsAfresh)
+{
+    CWeapon source;
+    source.SetType(kWeaponHomingLock);
+    source.SetNumBarrels(6);
+    source.SetDamageLevel(4);
+    source.Alternate = 1;
+    source.ReloadCounter = 33;
+    source.NextBarrel = 2;
+    source.FlashSize = 24.0f;
+    source.FlashAlphas[1] = 255;
+    source.MuzzlePositions[1] = D3DXVECTOR3(1.0f, 2.0f, 3.0f);
+    CEntity locked(nullptr);
+    source.ReloadCounter = 0;
+    ASSERT_EQ(source.AddLock(&locked), 1);
+    source.ReloadCounter = 33;
+
+    CWeapon copy;
+    copy.SetType(kWeaponJyinHeavy);
+    copy.ReloadCounter = 7;
+    copy.NextBarrel = 4;
+    copy.FlashAlphas[1] = 100;
+    copy.MuzzlePositions[1] = D3DXVECTOR3(9.0f, 9.0f, 9.0f);
+    copy.FlashSize = 5.0f;
+    copy.CopyFrom(source);
+    EXPECT_EQ(copy.Type, kWeaponHomingLock);
+    EXPECT_EQ(copy.Barrels, 6);
+    EXPECT_EQ(copy.DamageLevel, 4);
+    EXPECT_EQ(copy.Damage, 360); // 200 x 1.8, recomputed for the type
+    EXPECT_EQ(copy.ReloadTime, 120);
+    EXPECT_EQ(copy.Alternate, 1);
+    EXPECT_EQ(copy.ReloadCounter, 0);
+    EXPECT_EQ(copy.NextBarrel, 0);
+    EXPECT_EQ(copy.FlashAlphas[1], 0);
+    EXPECT_EQ(copy.MuzzlePositions[1], D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(copy.FlashSize, 1.0f);
+    EXPECT_EQ(copy.GetLockCount(), 0);
+    EXPECT_EQ(copy.Locks.GetCapacity(), source.Locks.GetCapacity());
+    EXPECT_FLOAT_EQ(copy.Color1.g, 1.0f);
+    EXPECT_FLOAT_EQ(copy.Color1.r, 0.0f);
 }
 
 TEST_F(WeaponTest, AlternatingBarrelsFireInTurnAtHalfTheReload)

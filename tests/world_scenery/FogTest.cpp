@@ -1,5 +1,7 @@
 #include "SceneryFixture.h"
 
+#include "platform/win32/crt.h"
+
 #include "graphics/Billboard.h"
 #include "graphics/TextureManager.h"
 #include "world/Fog.h"
@@ -87,6 +89,27 @@ TEST_F(FogTest, RecyclingKeepsPuffsWithinTheRadiusAndFadesThemByDistance)
         const float cosine = c.reappearsAlongZ * puff.Position.z / 495.0f;
         EXPECT_GE(cosine, std::cos(30.02f * 3.1415927f / 180.0f));
     }
+}
+
+TEST_F(FogTest, APuffComesBackAtTheRimWithTheCamerasHeightInItsOffset)
+{
+    // The camera 100 above the plane looking along +z; a puff far behind it comes back ahead,
+    // turned about y by the drawn angle, its offset raised by the camera's height before it is
+    // cut to 495.
+    Prepare();
+    const D3DXVECTOR3 eye(50.0f, 100.0f, -20.0f);
+    Look(eye, eye + D3DXVECTOR3(0.0f, 0.0f, 1.0f));
+    CFog fog(1);
+    FogPuff& puff = fog.Puffs[0];
+    puff.Position = eye + D3DXVECTOR3(0.0f, 0.0f, -800.0f);
+    GameSrand(31);
+    const float angle = 0.5237035f - static_cast<float>(GameRand()) / 32767.0f * 3.1415927f * 0.3333f;
+    GameSrand(31);
+    fog.RecycleStructures();
+    D3DXVECTOR3 offset(500.0f * std::sin(angle), 100.0f, 500.0f * std::cos(angle));
+    offset *= 495.0f / D3DXVec3Length(&offset);
+    EXPECT_TRUE(Near(puff.Position, eye + offset, 1e-2f));
+    EXPECT_EQ(puff.Alpha, 1);
 }
 
 TEST_F(FogTest, PuffsAreQueuedAsBillboardsInTheirAlpha)
