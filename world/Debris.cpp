@@ -3,6 +3,7 @@
 #include "graphics/D3DState.h"
 #include "graphics/TextureManager.h"
 #include "shell/Trace.h"
+#include "world/Angles.h"
 #include "world/Random.h"
 
 #include <algorithm>
@@ -19,7 +20,6 @@ D3DMATERIAL8 BackDebrisMaterial{};
 
 namespace
 {
-constexpr float TwoPi = 6.2831855f;
 constexpr float MaxRoll = 1.0471976f;
 constexpr float RollLevelling = 0.99f;
 constexpr float Drag = 0.995f;
@@ -93,7 +93,7 @@ CDebris::CDebris(int sizeClass)
     SetHitPoints(data.HitPoints);
     Radius = DebrisRadii[SizeClass];
     BaseRadius = Radius;
-    Yaw = RandomFraction() * TwoPi;
+    Yaw = RandomFraction() * kTwoPi;
     Material = RockMaterial();
     TextureId = kRockTexture;
     TraceMessage("Leaving CDebris Default Constructor!", name, 0);
@@ -164,9 +164,9 @@ CBackDebris::CBackDebris(int kind) : Kind(kind)
 {
     constexpr const char* name = "CBackDebris::CBackDebris";
     TraceMessage("Entering CBackDebris Default Constructor!", name, 1);
-    const float roll = RandomFraction() * TwoPi;
-    const float pitch = RandomFraction() * TwoPi;
-    const float yaw = RandomFraction() * TwoPi;
+    const float roll = RandomFraction() * kTwoPi;
+    const float pitch = RandomFraction() * kTwoPi;
+    const float yaw = RandomFraction() * kTwoPi;
     D3DXQuaternionRotationYawPitchRoll(&Orientation, yaw, pitch, roll);
     BuildWorldMatrix();
     TraceMessage("Leaving CBackDebris Default Constructor!", name, 0);

@@ -6,6 +6,7 @@
 #include "graphics/D3DState.h"
 #include "graphics/TextureManager.h"
 #include "shell/Trace.h"
+#include "world/Angles.h"
 #include "world/Random.h"
 
 #include <algorithm>
@@ -14,7 +15,6 @@
 
 namespace
 {
-constexpr float kTwoPi = 6.2831855f;
 constexpr float kHalfPi = 1.5707964f;
 constexpr int kEngineTexture = 500;
 constexpr int kWarpTexture = 404;

@@ -5,13 +5,13 @@
 #include "graphics/Color.h"
 #include "graphics/TextureManager.h"
 #include "shell/Trace.h"
+#include "world/Angles.h"
 #include "world/Random.h"
 
 #include <new>
 
 namespace
 {
-constexpr float TwoPi = 6.2831855f;
 // A recycled puff goes just inside the rim, so that it is not moved again at once.
 constexpr float RecycledShare = 0.99f;
 constexpr int DensestAlpha = 192;
@@ -19,7 +19,7 @@ constexpr int DensestAlpha = 192;
 D3DXQUATERNION RandomRoll()
 {
     D3DXQUATERNION roll;
-    D3DXQuaternionRotationYawPitchRoll(&roll, 0.0f, 0.0f, RandomFraction() * TwoPi);
+    D3DXQuaternionRotationYawPitchRoll(&roll, 0.0f, 0.0f, RandomFraction() * kTwoPi);
     return roll;
 }
 } // namespace

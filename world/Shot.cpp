@@ -2,13 +2,9 @@
 
 #include "shell/Trace.h"
 #include "world/Entity.h"
+#include "world/SpeedLimit.h"
 
 #include <algorithm>
-
-namespace
-{
-constexpr float kMaxShotSpeed = 50.0f;
-} // namespace
 
 CShot::CShot()
 {
@@ -45,12 +41,7 @@ void CShot::SetPosition(const D3DXVECTOR3& position)
 
 void CShot::SetVelocity(const D3DXVECTOR3& velocity)
 {
-    Velocity = velocity;
-    if (D3DXVec3Length(&velocity) >= kMaxShotSpeed)
-    {
-        D3DXVec3Normalize(&Velocity, &velocity);
-        Velocity *= kMaxShotSpeed;
-    }
+    Velocity = LimitLength(velocity);
 }
 
 void CShot::ForgetCraft(const CEntity* craft)

@@ -2,6 +2,7 @@
 
 #include "graphics/Color.h"
 #include "shell/Trace.h"
+#include "world/Angles.h"
 #include "world/Random.h"
 #include "world/ViewWithoutTranslation.h"
 
@@ -9,7 +10,6 @@
 
 namespace
 {
-constexpr float TwoPi = 6.2831855f;
 constexpr float SkyRadius = 50.0f;
 
 IDirect3DVertexBuffer8* g_starBuffer = nullptr;
@@ -18,7 +18,7 @@ IDirect3DVertexBuffer8* g_starBuffer = nullptr;
 bool IsStarAngleAccepted(float angle)
 {
     return (angle >= 0.0f && angle <= 0.7853982f) || (angle >= 2.35619455575943f && angle <= 3.926991f) ||
-           (angle >= 5.497787296772003f && angle <= TwoPi);
+           (angle >= 5.497787296772003f && angle <= kTwoPi);
 }
 
 CStars::CStars()
@@ -34,12 +34,12 @@ CStars::CStars()
     {
         float elevation;
         do
-            elevation = RandomFraction() * TwoPi;
+            elevation = RandomFraction() * kTwoPi;
         while (!IsStarAngleAccepted(elevation));
         D3DXMATRIX aboutX;
         D3DXMatrixRotationX(&aboutX, elevation);
         D3DXMATRIX aboutY;
-        D3DXMatrixRotationY(&aboutY, RandomFraction() * TwoPi);
+        D3DXMatrixRotationY(&aboutY, RandomFraction() * kTwoPi);
         D3DXMATRIX rotation;
         D3DXMatrixMultiply(&rotation, &aboutX, &aboutY);
         const D3DXVECTOR3 ahead(0.0f, 0.0f, -SkyRadius);

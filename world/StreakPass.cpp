@@ -4,17 +4,12 @@
 #include "graphics/RenderStates.h"
 #include "graphics/TextureManager.h"
 #include "shell/Trace.h"
+#include "world/Fail.h"
 
 #include <algorithm>
 
 namespace
 {
-HRESULT Fail(const char* message, const char* name, HRESULT hr)
-{
-    ReportError(message, name);
-    return hr;
-}
-
 template <typename Fill> HRESULT FillBuffer(IDirect3DVertexBuffer8* buffer, const char* name, Fill fill)
 {
     BYTE* data = nullptr;

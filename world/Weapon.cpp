@@ -5,6 +5,7 @@
 #include "graphics/Color.h"
 #include "graphics/TextureManager.h"
 #include "shell/Trace.h"
+#include "world/Angles.h"
 #include "world/Entity.h"
 #include "world/Pod.h"
 #include "world/Random.h"
@@ -17,7 +18,6 @@
 
 namespace
 {
-constexpr float kTwoPi = 6.2831855f;
 constexpr SfxId kHomingFireSound = 3;
 constexpr SfxId kBeamFireSound = 4;
 constexpr SfxId kJyinFireSound = 6;
