@@ -24,6 +24,11 @@ void CShot::SetType(WeaponType type)
     Width = cannon ? 1.0f : 2.0f;
 }
 
+D3DCOLORVALUE CShot::MeanColor() const
+{
+    return {(Color1.r + Color2.r) * 0.5f, (Color1.g + Color2.g) * 0.5f, (Color1.b + Color2.b) * 0.5f, 1.0f};
+}
+
 void CShot::SetOrientation(const D3DXQUATERNION& orientation)
 {
     Orientation = orientation;
