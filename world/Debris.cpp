@@ -160,7 +160,7 @@ void UnloadDebrisDynamics()
     TraceMessage("Leaving UnloadDebrisDynamics!", name, 0);
 }
 
-CBackDebris::CBackDebris(int kind) : Kind(kind)
+CBackDebris::CBackDebris(int meshKind) : MeshKind(meshKind)
 {
     constexpr const char* name = "CBackDebris::CBackDebris";
     TraceMessage("Entering CBackDebris Default Constructor!", name, 1);
@@ -185,7 +185,7 @@ void CBackDebris::SetPosition(const D3DXVECTOR3& position)
 
 float CBackDebris::GetRadius() const
 {
-    return (Kind == 0 ? BackDebrisBigRadius : BackDebrisSmallRadius) * Scale;
+    return (MeshKind == 0 ? BackDebrisBigRadius : BackDebrisSmallRadius) * Scale;
 }
 
 HRESULT CBackDebris::Render(float detail)
@@ -193,7 +193,7 @@ HRESULT CBackDebris::Render(float detail)
     constexpr const char* name = "CBackDebris::Render";
     TraceMessage("Entering CBackDebris::Render!", name, 1);
     SetScaledWorld(Scale, WorldMatrix);
-    CProgressiveMesh& mesh = Kind == 0 ? BackDebrisBigMesh : BackDebrisSmallMesh;
+    CProgressiveMesh& mesh = MeshKind == 0 ? BackDebrisBigMesh : BackDebrisSmallMesh;
     const HRESULT hr = mesh.Render(BackDebrisMaterial, BackDebrisTextureId, detail);
     if (FAILED(hr))
     {
