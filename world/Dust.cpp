@@ -18,7 +18,7 @@ IDirect3DVertexBuffer8* g_dustBuffer = nullptr;
 CDust::CDust()
 {
     TraceMessage("Entering CDust::CDust!", "CDust::CDust", 1);
-    Motes = new (std::nothrow) PointVertex[Count];
+    Motes.reset(new (std::nothrow) PointVertex[Count]);
     if (!Motes)
     {
         ReportError("Dust List Creation Failed!", "CDust::CDust");
@@ -39,8 +39,7 @@ CDust::CDust()
 CDust::~CDust()
 {
     TraceMessage("Entering CDust::~CDust!", "CDust::~CDust", 1);
-    delete[] Motes;
-    Motes = nullptr;
+    Motes.reset();
     TraceMessage("Leaving CDust::~CDust!", "CDust::~CDust", 0);
 }
 
@@ -89,7 +88,7 @@ HRESULT CDust::Render(const D3DXVECTOR3& streak)
         return S_OK;
     }
     const HRESULT hr =
-        RenderStreaksAndPoints(g_dustBuffer, Motes, Count, streak, name, "Render Dust Failed!");
+        RenderStreaksAndPoints(g_dustBuffer, Motes.get(), Count, streak, name, "Render Dust Failed!");
     if (FAILED(hr))
         return hr;
     TraceMessage("Leaving CDust::Render!", name, 0);

@@ -34,8 +34,7 @@ CFog::CFog(int puffCount) : PuffCount(puffCount)
 CFog::~CFog()
 {
     TraceMessage("Entering CFog::~CFog!", "CFog::~CFog", 1);
-    delete[] Puffs;
-    Puffs = nullptr;
+    Puffs.reset();
     UnloadDynamics();
     TraceMessage("Leaving CFog::~CFog!", "CFog::~CFog", 0);
 }
@@ -49,9 +48,8 @@ void CFog::SetNumStructures(int count)
         TraceMessage("No Structure - Leaving SetNumStructures!", name, 0);
         return;
     }
-    delete[] Puffs;
     PuffCount = count;
-    Puffs = new (std::nothrow) FogPuff[count];
+    Puffs.reset(new (std::nothrow) FogPuff[count]);
     if (!Puffs)
     {
         PuffCount = 0;

@@ -24,7 +24,7 @@ bool IsStarAngleAccepted(float angle)
 CStars::CStars()
 {
     TraceMessage("Entering CStars::CStars!", "CStars::CStars", 1);
-    Stars = new (std::nothrow) PointVertex[Count];
+    Stars.reset(new (std::nothrow) PointVertex[Count]);
     if (!Stars)
     {
         ReportError("Star List Creation Failed!", "CStar::CStar");
@@ -54,8 +54,7 @@ CStars::CStars()
 CStars::~CStars()
 {
     TraceMessage("Entering ~CStars!", "CStars::~CStars", 1);
-    delete[] Stars;
-    Stars = nullptr;
+    Stars.reset();
     TraceMessage("Leaving ~CStars!", "CStars::~CStars", 0);
 }
 
@@ -76,7 +75,7 @@ HRESULT CStars::Render(const D3DXVECTOR3& streak)
     }
     CViewWithoutTranslation view;
     const HRESULT hr =
-        RenderStreaksAndPoints(g_starBuffer, Stars, Count, streak, name, "Render Stars Failed!");
+        RenderStreaksAndPoints(g_starBuffer, Stars.get(), Count, streak, name, "Render Stars Failed!");
     view.Restore();
     if (FAILED(hr))
         return hr;

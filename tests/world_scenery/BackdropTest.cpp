@@ -253,8 +253,7 @@ TEST_F(BackdropTest, AFailedStarRenderNamesItsStepAndRestoresTheView)
         ClearFailures();
     }
 
-    delete[] stars.Stars;
-    stars.Stars = nullptr;
+    stars.Stars.reset();
     ClearErrors();
     EXPECT_EQ(stars.Render(D3DXVECTOR3()), E_FAIL);
     EXPECT_EQ(ReportedErrors(), (std::vector<ReportedError>{{"CStar::Render", "No Star List For Render!"}}));
@@ -392,8 +391,7 @@ TEST_F(BackdropTest, DustDrawsAThousandStreaksAndPointsInTheCurrentView)
     EXPECT_TRUE(Reported("CDust::Render", "Render Dust Failed!"));
     ClearFailures();
 
-    delete[] dust.Motes;
-    dust.Motes = nullptr;
+    dust.Motes.reset();
     ClearErrors();
     EXPECT_EQ(dust.Render(D3DXVECTOR3()), E_FAIL);
     EXPECT_EQ(ReportedErrors(), (std::vector<ReportedError>{{"CDust::Render", "No Dust List For Render!"}}));

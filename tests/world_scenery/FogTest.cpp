@@ -38,12 +38,12 @@ TEST_F(FogTest, PuffsStartAroundTheOriginWithTheirTexturesAndARoll)
     }
 
     // A count of 0 or below keeps the puffs there are.
-    FogPuff* const puffs = fog.Puffs;
+    const FogPuff* const puffs = fog.Puffs.get();
     for (int count : {0, -3})
     {
         ForgetTraces();
         fog.SetNumStructures(count);
-        EXPECT_EQ(fog.Puffs, puffs);
+        EXPECT_EQ(fog.Puffs.get(), puffs);
         EXPECT_EQ(fog.PuffCount, 6);
         EXPECT_EQ(Traces("CFog::SetNumStructures"),
                   (std::vector<std::string>{"Entering CFog::SetNumStructures!",
@@ -134,8 +134,7 @@ TEST_F(FogTest, PuffsAreQueuedAsBillboardsInTheirAlpha)
         EXPECT_EQ(entry.Frame, -1);
     }
 
-    delete[] fog.Puffs;
-    fog.Puffs = nullptr;
+    fog.Puffs.reset();
     fog.PuffCount = 0;
     fog.RecycleStructures();
     EXPECT_EQ(fog.Render(), E_FAIL);
