@@ -59,7 +59,7 @@ public:
     D3DXVECTOR3 Position;
     D3DXQUATERNION Orientation;
     D3DXMATRIX WorldMatrix; // the orientation, then the translation to the position
-    int MeshKind; // 0: the big background mesh; any other value: the small one
+    int MeshKind;           // 0: the big background mesh; any other value: the small one
     float Scale = 1.0f; // rewritten every frame by the mission to shrink far rocks
 
 private:

@@ -104,7 +104,8 @@ void CollidePair(CObject& a, float speedA, CObject& b)
     ExchangeLights(a, b);
     const float speedB = D3DXVec3Length(&b.Velocity);
     Contact contact;
-    if (!FindContact(a.Position, a.Velocity, speedA, a.Radius, b.Position, b.Velocity, speedB, b.Radius, contact))
+    if (!FindContact(a.Position, a.Velocity, speedA, a.Radius, b.Position, b.Velocity, speedB, b.Radius,
+                     contact))
         return;
     const D3DXVECTOR3& u = contact.Line;
     const float j = Impulse(contact, kBodyExchange, a.Mass, b.Mass);

@@ -231,7 +231,8 @@ D3DXQUATERNION AimRotation(const D3DXVECTOR3& nose, const D3DXVECTOR3& aim)
     D3DXVec3Cross(&axis, &nose, &aim);
     if (D3DXVec3Length(&axis) < 1e-3f)
     {
-        const D3DXVECTOR3 up = std::fabs(nose.y) < 0.9f ? D3DXVECTOR3(0.0f, 1.0f, 0.0f) : D3DXVECTOR3(1.0f, 0.0f, 0.0f);
+        const D3DXVECTOR3 up =
+            std::fabs(nose.y) < 0.9f ? D3DXVECTOR3(0.0f, 1.0f, 0.0f) : D3DXVECTOR3(1.0f, 0.0f, 0.0f);
         axis = up - nose * D3DXVec3Dot(&up, &nose);
     }
     D3DXVec3Normalize(&axis, &axis);

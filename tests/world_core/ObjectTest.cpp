@@ -41,7 +41,7 @@ TEST_F(ObjectTest, TheNoseTurnsWithYawPitchAndRoll)
     const Case cases[] = {
         {1.5707964f, 0.0f, 0.0f, 10.0f, {-1.0f, 0.0f, 0.0f}}, // a quarter turn to the left
         {-0.5f, 0.0f, 0.0f, 10.0f, {s, 0.0f, -c}},
-        {0.0f, 0.5f, 0.0f, 10.0f, {0.0f, s, -c}}, // nose up
+        {0.0f, 0.5f, 0.0f, 10.0f, {0.0f, s, -c}},       // nose up
         {0.0f, 0.0f, 1.0f, 10.0f, {0.0f, 0.0f, -1.0f}}, // a roll spins about the nose
         {0.5f, 0.5f, 0.3f, 10.0f, {-s * c, s, -c * c}},
         {0.5f, 0.5f, 0.3f, 0.0f, {-s, 0.0f, -c}}, // on the plane: level, still unit length

@@ -152,10 +152,10 @@ TEST_F(ShotTest, AMissileTurnsByAShareThatGrowsWithItsFlightAndSpeedsUpToItsFull
         float Speed;
     };
     const Case cases[] = {
-        {0.0f, 0.2f, 10.0f},     // launch: a fifth, at 40 % of 25
-        {600.0f, 0.6f, 16.0f},   // 0.4 flown: 0.2 + 0.4
-        {1050.0f, 0.9f, 20.5f},  // 0.7 flown: held at 0.9
-        {1350.0f, 0.9f, 23.5f},  // 0.9 flown
+        {0.0f, 0.2f, 10.0f},    // launch: a fifth, at 40 % of 25
+        {600.0f, 0.6f, 16.0f},  // 0.4 flown: 0.2 + 0.4
+        {1050.0f, 0.9f, 20.5f}, // 0.7 flown: held at 0.9
+        {1350.0f, 0.9f, 23.5f}, // 0.9 flown
     };
     for (const Case& c : cases)
     {

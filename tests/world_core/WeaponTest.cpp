@@ -577,7 +577,8 @@ TEST_F(WeaponTest, AStraightVolleyLeavesAlongTheTurnedNoseFromTheTurnedMuzzles)
         {
             // Level: the middle muzzle is 0.65 radii along the nose.
             EXPECT_TRUE(Near(shots.GetAt(1)->Position,
-                             firer.Position + 13.0f * D3DXVECTOR3(-std::sin(a.Yaw), 0.0f, -std::cos(a.Yaw)), 1e-3f));
+                             firer.Position + 13.0f * D3DXVECTOR3(-std::sin(a.Yaw), 0.0f, -std::cos(a.Yaw)),
+                             1e-3f));
         }
     }
 }

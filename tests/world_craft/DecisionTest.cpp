@@ -523,7 +523,8 @@ TEST_F(DecisionTest, EachTermOfTheRating)
         {"on the middle band", {1342, 0, 0}, nullptr, 2},
         {"just inside the far band", {2001.9f, 0, 0}, nullptr, 2},
         {"on the far band", {2002, 0, 0}, nullptr, 3},
-        {"a pod at 2000", aside, [&](CEntity& e, CEntity&, Scene& s) { pod(s, e.Position + D3DXVECTOR3(2000, 0, 0)); }, 2},
+        {"a pod at 2000", aside,
+         [&](CEntity& e, CEntity&, Scene& s) { pod(s, e.Position + D3DXVECTOR3(2000, 0, 0)); }, 2},
         {"two pods near", aside,
          [&](CEntity& e, CEntity&, Scene& s)
          {
@@ -531,7 +532,8 @@ TEST_F(DecisionTest, EachTermOfTheRating)
              pod(s, e.Position + D3DXVECTOR3(0, 0, 1500));
          },
          3},
-        {"a pod beyond 2000", aside, [&](CEntity& e, CEntity&, Scene& s) { pod(s, e.Position + D3DXVECTOR3(2001, 0, 0)); }, 1},
+        {"a pod beyond 2000", aside,
+         [&](CEntity& e, CEntity&, Scene& s) { pod(s, e.Position + D3DXVECTOR3(2001, 0, 0)); }, 1},
         {"just inside the facing cone", {496, 0, -497}, nullptr, 0},
         {"just outside the facing cone", {497, 0, -496}, nullptr, 1},
         {"targeting a blocker", aside,
@@ -543,7 +545,10 @@ TEST_F(DecisionTest, EachTermOfTheRating)
          },
          0},
         {"targeting another craft", aside,
-         [](CEntity& e, CEntity&, Scene& s) { e.Target = s.Add<CMSFighter>(s.Own, {5000, 0, 0}); }, 1},
+         [](CEntity& e, CEntity&, Scene& s) {
+             e.Target = s.Add<CMSFighter>(s.Own, {5000, 0, 0});
+         },
+         1},
         {"targeting me", aside, [](CEntity& e, CEntity& me, Scene&) { e.Target = &me; }, 0},
         {"targeting me, a blocker", aside,
          [](CEntity& e, CEntity& me, Scene&)

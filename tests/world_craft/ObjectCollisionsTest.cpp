@@ -52,10 +52,22 @@ TEST_F(CollisionTest, PairsExchangeMomentumWhenTouchingAndClosing)
         // Both cross the line: J = 2 (0.6 + 0.06) / 20 = 0.066. B is spun by A's sqrt(2) - 1
         // across, negated (A passes on B's left); A by B's 0.1 sqrt(2) + 0.1, not negated. Mirrored
         // in x, both signs turn.
-        {"both crossing", {0, 0, 15}, {1, 0, 1}, {-0.1f, 0, -0.1f}, {0, 0, -0.66f}, {0, 0, 0.66f}, 0.0241421f,
+        {"both crossing",
+         {0, 0, 15},
+         {1, 0, 1},
+         {-0.1f, 0, -0.1f},
+         {0, 0, -0.66f},
+         {0, 0, 0.66f},
+         0.0241421f,
          -0.0414214f},
-        {"both crossing, mirrored", {0, 0, 15}, {-1, 0, 1}, {0.1f, 0, -0.1f}, {0, 0, -0.66f}, {0, 0, 0.66f},
-         -0.0241421f, 0.0414214f},
+        {"both crossing, mirrored",
+         {0, 0, 15},
+         {-1, 0, 1},
+         {0.1f, 0, -0.1f},
+         {0, 0, -0.66f},
+         {0, 0, 0.66f},
+         -0.0241421f,
+         0.0414214f},
     };
     for (const Case& c : cases)
     {

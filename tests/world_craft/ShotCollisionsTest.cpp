@@ -8,8 +8,8 @@
 
 #include <cmath>
 #include <functional>
-#include <vector>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -297,7 +297,8 @@ float MeshDistance(CProgressiveMesh* mesh, const D3DXVECTOR3& start, const D3DXV
 {
     BOOL hit = FALSE;
     float distance = -1.0f;
-    D3DXIntersect(mesh->Mesh, &start, &direction, &hit, nullptr, nullptr, nullptr, &distance, nullptr, nullptr);
+    D3DXIntersect(mesh->Mesh, &start, &direction, &hit, nullptr, nullptr, nullptr, &distance, nullptr,
+                  nullptr);
     return hit ? distance : -1.0f;
 }
 

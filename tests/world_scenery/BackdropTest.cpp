@@ -331,8 +331,8 @@ TEST_F(BackdropTest, ARecycledMoteGoesInTheDirectionDrawnAsXThenYThenZ)
     GameSrand(99);
     dust.RecycleParticles(camera);
     const PointVertex& mote = dust.Motes[3];
-    EXPECT_TRUE(Near(D3DXVECTOR3(mote.x, mote.y, mote.z),
-                     camera + D3DXVECTOR3(x, y, z) * (742.5f / length), 1e-2f));
+    EXPECT_TRUE(
+        Near(D3DXVECTOR3(mote.x, mote.y, mote.z), camera + D3DXVECTOR3(x, y, z) * (742.5f / length), 1e-2f));
 }
 
 TEST_F(BackdropTest, UnloadingTheStarAndDustBuffersAnswersTheReleasesResult)

@@ -2,8 +2,8 @@
 
 #include "graphics/Billboard.h"
 #include "graphics/Camera.h"
-#include "platform/dmusic/testing.h"
 #include "graphics/TextureManager.h"
+#include "platform/dmusic/testing.h"
 #include "world/Explosion.h"
 #include "world/Impact.h"
 #include "world/SceneryVertex.h"
@@ -51,7 +51,8 @@ using ExplosionSoundTest = WorldSoundTest;
 TEST_F(ExplosionSoundTest, AnExplosionSoundsItsBangFromWhereItIs)
 {
     // The camera at (0, 0, 100) looking along +z; the bang is heard from the explosion's side.
-    SetupViewMatrix(D3DXVECTOR3(0.0f, 0.0f, 100.0f), D3DXVECTOR3(0.0f, 0.0f, 200.0f), D3DXVECTOR3(0.0f, 1.0f, 0.0f));
+    SetupViewMatrix(D3DXVECTOR3(0.0f, 0.0f, 100.0f), D3DXVECTOR3(0.0f, 0.0f, 200.0f),
+                    D3DXVECTOR3(0.0f, 1.0f, 0.0f));
     struct Case
     {
         D3DXVECTOR3 Position;
