@@ -68,6 +68,15 @@ TEST_F(CollisionTest, PairsExchangeMomentumWhenTouchingAndClosing)
          {0, 0, 0.66f},
          -0.0241421f,
          0.0414214f},
+        // B the faster: the spins are reckoned against B's motion relative to A, and both turn.
+        {"B the faster",
+         {0, 0, 15},
+         {0.1f, 0, 0.1f},
+         {-1, 0, -1},
+         {0, 0, -0.66f},
+         {0, 0, 0.66f},
+         -0.05f,
+         0.0041421f},
     };
     for (const Case& c : cases)
     {
@@ -270,6 +279,16 @@ TEST_F(CollisionTest, PodsStopAgainstWhatTheyHitAndSpinIt)
          {1.6363636f, 0, -2.1818182f},
          {-0.1636364f, 0, 0.2181818f},
          0.02f},
+        // The body the faster, closing on the slow pod: J = 2 (0.3 + 1.5) / 10; the spin
+        // 0.4 x 5 / 50, reckoned against the body's motion relative to the pod, is not negated.
+        {"the body the faster",
+         [] {
+             return Body({6, 0, 8}, {-5, 0, 0}, 5.0f, 10.0f);
+         },
+         {1, 0, 0},
+         {-1.08f, 0, -1.44f},
+         {1.08f, 0, 1.44f},
+         0.04f},
         {"coincident centres",
          [] {
              return Body({0, 0, 0}, {}, 5.0f, 10.0f);
