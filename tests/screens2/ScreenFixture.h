@@ -7,9 +7,9 @@
 
 #include "audio/AudioSFX.h"
 #include "platform/d3d8/testing.h"
-#include "tests/harness/PrintedText.h"
 #include "platform/dinput/testing.h"
 #include "shell/Screen.h"
+#include "tests/harness/PrintedText.h"
 
 #include <memory>
 #include <string>

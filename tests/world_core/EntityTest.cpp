@@ -127,17 +127,23 @@ TEST_F(EntityTest, ShieldRegenerationStopsWhileStunned)
 
 TEST_F(EntityTest, BankedTurnsLevelOut)
 {
+    // Unstunned, the roll and the pitch each lose 5 % per update; the roll is held within a quarter
+    // turn either way, the pitch is not held.
     struct Case
     {
-        float Roll;
-        float After;
+        float Angle;
+        float RollAfter;
+        float PitchAfter;
     };
-    for (const Case c : {Case{2.0f, 1.5707964f}, Case{0.5f, 0.475f}, Case{-2.0f, -1.5707964f}})
+    for (const Case c :
+         {Case{2.0f, 1.5707964f, 1.9f}, Case{0.5f, 0.475f, 0.475f}, Case{-2.0f, -1.5707964f, -1.9f}})
     {
         CEntity craft(nullptr);
-        craft.Roll = c.Roll;
+        craft.Roll = c.Angle;
+        craft.Pitch = c.Angle;
         craft.Update();
-        EXPECT_NEAR(craft.Roll, c.After, 1e-6f) << c.Roll;
+        EXPECT_NEAR(craft.Roll, c.RollAfter, 1e-6f) << c.Angle;
+        EXPECT_NEAR(craft.Pitch, c.PitchAfter, 1e-6f) << c.Angle;
     }
 
     CEntity craft(nullptr);
