@@ -335,8 +335,9 @@ TEST_F(DecisionTest, AlliedCraftReturnsToAStrayedPlayer)
         int FlagBefore;
         int FlagAfter;
     };
-    // Beyond 6000 the craft turns back; below 4000 it is free again; between, it keeps its mode.
-    const Case cases[] = {{6001, 0, 1}, {5000, 1, 1}, {5000, 0, 0}, {3999, 1, 0}};
+    // Beyond 6000 the craft turns back; below 4000 it is free again; between, and at either
+    // bound, it keeps its mode.
+    const Case cases[] = {{6001, 0, 1}, {6000, 0, 0}, {5000, 1, 1}, {5000, 0, 0}, {4000, 1, 1}, {3999, 1, 0}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.PlayerDistance);
