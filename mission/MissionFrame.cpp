@@ -57,7 +57,7 @@ void SetWorldIdentity()
 // Hands the lights offered to the object to the device, after the sun in light 0.
 void EnableObjectLights(const CObject& object)
 {
-    for (int i = 0; i < kLightSlotCount && object.Lights[i].Distance != 0.0f; ++i)
+    for (int i = 0; i < kLightSlotCount && object.Lights[i].Used; ++i)
     {
         D3DState::Device->SetLight(kFirstObjectLight + i, &object.Lights[i].Light);
         D3DState::Device->LightEnable(kFirstObjectLight + i, TRUE);

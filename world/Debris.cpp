@@ -3,6 +3,7 @@
 #include "graphics/D3DState.h"
 #include "graphics/TextureManager.h"
 #include "shell/Trace.h"
+#include "world/Angles.h"
 #include "world/Random.h"
 
 #include <algorithm>
@@ -19,7 +20,6 @@ D3DMATERIAL8 BackDebrisMaterial{};
 
 namespace
 {
-constexpr float TwoPi = 6.2831855f;
 constexpr float MaxRoll = 1.0471976f;
 constexpr float RollLevelling = 0.99f;
 constexpr float Drag = 0.995f;
@@ -93,7 +93,7 @@ CDebris::CDebris(int sizeClass)
     SetHitPoints(data.HitPoints);
     Radius = DebrisRadii[SizeClass];
     BaseRadius = Radius;
-    Yaw = RandomFraction() * TwoPi;
+    Yaw = RandomFraction() * kTwoPi;
     Material = RockMaterial();
     TextureId = kRockTexture;
     TraceMessage("Leaving CDebris Default Constructor!", name, 0);
@@ -160,13 +160,13 @@ void UnloadDebrisDynamics()
     TraceMessage("Leaving UnloadDebrisDynamics!", name, 0);
 }
 
-CBackDebris::CBackDebris(int kind) : Kind(kind)
+CBackDebris::CBackDebris(int meshKind) : MeshKind(meshKind)
 {
     constexpr const char* name = "CBackDebris::CBackDebris";
     TraceMessage("Entering CBackDebris Default Constructor!", name, 1);
-    const float roll = RandomFraction() * TwoPi;
-    const float pitch = RandomFraction() * TwoPi;
-    const float yaw = RandomFraction() * TwoPi;
+    const float roll = RandomFraction() * kTwoPi;
+    const float pitch = RandomFraction() * kTwoPi;
+    const float yaw = RandomFraction() * kTwoPi;
     D3DXQuaternionRotationYawPitchRoll(&Orientation, yaw, pitch, roll);
     BuildWorldMatrix();
     TraceMessage("Leaving CBackDebris Default Constructor!", name, 0);
@@ -185,7 +185,7 @@ void CBackDebris::SetPosition(const D3DXVECTOR3& position)
 
 float CBackDebris::GetRadius() const
 {
-    return (Kind == 0 ? BackDebrisBigRadius : BackDebrisSmallRadius) * Scale;
+    return (MeshKind == 0 ? BackDebrisBigRadius : BackDebrisSmallRadius) * Scale;
 }
 
 HRESULT CBackDebris::Render(float detail)
@@ -193,7 +193,7 @@ HRESULT CBackDebris::Render(float detail)
     constexpr const char* name = "CBackDebris::Render";
     TraceMessage("Entering CBackDebris::Render!", name, 1);
     SetScaledWorld(Scale, WorldMatrix);
-    CProgressiveMesh& mesh = Kind == 0 ? BackDebrisBigMesh : BackDebrisSmallMesh;
+    CProgressiveMesh& mesh = MeshKind == 0 ? BackDebrisBigMesh : BackDebrisSmallMesh;
     const HRESULT hr = mesh.Render(BackDebrisMaterial, BackDebrisTextureId, detail);
     if (FAILED(hr))
     {

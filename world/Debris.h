@@ -49,7 +49,7 @@ extern D3DMATERIAL8 BackDebrisMaterial;
 class CBackDebris
 {
 public:
-    explicit CBackDebris(int kind);
+    explicit CBackDebris(int meshKind);
 
     void SetPosition(const D3DXVECTOR3& position);
     // The kept radius of the rock's mesh times its scale.
@@ -59,7 +59,7 @@ public:
     D3DXVECTOR3 Position;
     D3DXQUATERNION Orientation;
     D3DXMATRIX WorldMatrix; // the orientation, then the translation to the position
-    int Kind;
+    int MeshKind;           // 0: the big background mesh; any other value: the small one
     float Scale = 1.0f; // rewritten every frame by the mission to shrink far rocks
 
 private:

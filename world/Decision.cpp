@@ -104,6 +104,195 @@ void CEntity::TurnToward(const D3DXVECTOR3& point, bool toward)
         TurnRight(1);
 }
 
+namespace
+{
+// What the own side holds for the decision: up to six blockers and the player, if any.
+struct OwnSide
+{
+    const CEntity* Blockers[kMaxBlockers] = {};
+    int BlockerCount = 0;
+    const CEntity* Player = nullptr;
+};
+
+// Walks the own side, skipping the craft itself: blockers and the player are noted, and every
+// other craft is an obstacle.
+OwnSide GatherOwnSide(const CEntity& self, CPointerList<CEntity>& own, NearestObstacle& obstacle)
+{
+    OwnSide side;
+    for (int i = 0; CEntity* craft = own.GetAt(i); ++i)
+    {
+        if (craft == &self)
+            continue;
+        if (craft->Blocker && side.BlockerCount < kMaxBlockers)
+            side.Blockers[side.BlockerCount++] = craft;
+        if (craft->IsKindOf(kKindPlayer))
+            side.Player = craft;
+        obstacle.Consider(self, *craft);
+    }
+    return side;
+}
+
+// The living enemy rated best (below the starting rating; ties keep the earlier one). Every
+// living enemy is an obstacle too.
+CEntity* ChooseEnemy(CEntity& self, CPointerList<CEntity>& opposing, CPointerList<CPod>& pods,
+                     NearestObstacle& obstacle)
+{
+    int bestRating = kStartingBestRating;
+    CEntity* chosen = nullptr;
+    for (int i = 0; CEntity* enemy = opposing.GetAt(i); ++i)
+    {
+        if (enemy->LifeState != kAlive)
+            continue;
+        const int rating = self.RateEnemy(*enemy, pods);
+        obstacle.Consider(self, *enemy);
+        if (rating < bestRating)
+        {
+            bestRating = rating;
+            chosen = enemy;
+        }
+    }
+    return chosen;
+}
+
+// Sets the stay-near-player flag above 6000 from the player and clears it below 4000; without a
+// player it is cleared.
+void UpdateStayNearPlayer(CEntity& self, const CEntity* player)
+{
+    if (!player)
+    {
+        self.StayNearPlayer = 0;
+        return;
+    }
+    const float playerDistance = Distance(self.Position, player->Position);
+    if (playerDistance > kLeavePlayerDistance)
+        self.StayNearPlayer = 1;
+    else if (playerDistance < kBackWithPlayerDistance)
+        self.StayNearPlayer = 0;
+}
+
+// The surface distance of the first blocker within the weapon's range that lies on the line of
+// fire n, or a negative value when none does.
+float BlockingDistance(const CEntity& self, const OwnSide& side, const D3DXVECTOR3& n)
+{
+    for (int b = 0; b < side.BlockerCount; ++b)
+    {
+        const CEntity& blocker = *side.Blockers[b];
+        const float sb = SurfaceDistance(self, blocker);
+        if (sb > self.Weapon.Range)
+            continue;
+        const D3DXVECTOR3 toBlocker = blocker.Position - self.Position;
+        const D3DXVECTOR3 blockerDirection = Direction(self.Position, blocker.Position);
+        if (D3DXVec3Dot(&n, &blockerDirection) > kBlockerCone)
+        {
+            const float p = D3DXVec3Dot(&n, &toBlocker);
+            if (sb * sb - p * p <= blocker.Radius * blocker.Radius)
+                return sb;
+        }
+    }
+    return -1.0f;
+}
+
+// Engages the chosen enemy: it becomes the target, the craft aims at its lead point, and the
+// thrust (answered) and the fire flag follow from how well it is lined up and how far it is.
+bool Engage(CEntity& self, CEntity& chosen, const OwnSide& side, bool lowHealth, D3DXVECTOR3& aim)
+{
+    self.Target = &chosen;
+    aim = self.AimPoint(chosen);
+    const D3DXVECTOR3 toAim = aim - self.Position;
+    const float aimDistance = D3DXVec3Length(&toAim) - (self.Radius + chosen.Radius);
+    D3DXVECTOR3 n;
+    D3DXVec3Normalize(&n, &toAim);
+    const float c = D3DXVec3Dot(&n, &self.Forward);
+
+    const bool thrust =
+        (c >= kThrustAlignment || c <= -kThrustAlignment) && (aimDistance > kThrustDistance || lowHealth);
+
+    const float blockingDistance = BlockingDistance(self, side, n);
+    const bool firePermitted = blockingDistance < 0.0f;
+    if (c >= kFireAlignment && aimDistance < self.Weapon.Range)
+    {
+        if (firePermitted || (c > kFirePastBlocker && blockingDistance > aimDistance))
+            self.FireFlag = 1;
+    }
+    return thrust;
+}
+
+// Turns away from and strafes past an obstacle ahead; answers whether there was one.
+bool AvoidObstacle(CEntity& self, const NearestObstacle& obstacle)
+{
+    if (!obstacle.Object)
+        return false;
+    const D3DXVECTOR3 toObstacle = Direction(self.Position, obstacle.Object->Position);
+    if (D3DXVec3Dot(&toObstacle, &self.Forward) <= kObstacleAhead)
+        return false;
+    self.TurnToward(obstacle.Object->Position, false);
+    D3DXVECTOR3 side;
+    D3DXVec3Cross(&side, &self.Forward, &toObstacle);
+    if (side.y < 0.0f)
+        self.StrafeRight(kEvasiveStrafe);
+    else
+        self.StrafeLeft(kEvasiveStrafe);
+    return true;
+}
+} // namespace
+
+int CEntity::RateEnemy(CEntity& enemy, CPointerList<CPod>& pods)
+{
+    int myClass = GetStrengthClass(Strength(*this));
+    int enemyClass = GetStrengthClass(Strength(enemy));
+    if (Score < enemy.Score)
+        ++enemyClass;
+    else if (Score > enemy.Score)
+        ++myClass;
+    if (enemy.GetAcceleration() > GetAcceleration())
+        ++enemyClass;
+    else if (enemy.GetAcceleration() < GetAcceleration())
+        ++myClass;
+    int rating = std::abs(myClass - enemyClass);
+
+    const float distance = SurfaceDistance(*this, enemy);
+    if (distance >= kNearBand)
+        ++rating;
+    if (distance >= kMiddleBand)
+        ++rating;
+    if (distance >= kFarBand)
+        ++rating;
+
+    for (int p = 0; const CPod* pod = pods.GetAt(p); ++p)
+        if (Distance(pod->Position, enemy.Position) <= kPodProximity)
+            ++rating;
+
+    // Two craft at one point face each other in no direction.
+    const float centreDistance = Distance(Position, enemy.Position);
+    if (centreDistance > 0.0f)
+    {
+        const D3DXVECTOR3 toEnemy = (enemy.Position - Position) / centreDistance;
+        if (D3DXVec3Dot(&toEnemy, &Forward) > kFacingCosine)
+            --rating;
+    }
+    if (enemy.Target)
+    {
+        if (enemy.Target->Blocker)
+            --rating;
+        if (enemy.Target == this)
+            --rating;
+    }
+    if (enemy.StunFrames > 0 && !enemy.Blocker)
+        --rating;
+    if (&enemy == Target)
+        --rating;
+    return rating;
+}
+
+D3DXVECTOR3 CEntity::AimPoint(const CEntity& target) const
+{
+    D3DXVECTOR3 aim = target.Position;
+    // A station is aimed at directly; a weapon whose shots do not travel leads nothing.
+    if (!target.IsKindOf(kKindDockingPoint) && Weapon.ShotSpeed > 0.0f)
+        aim += target.Velocity * (Distance(Position, target.Position) / Weapon.ShotSpeed);
+    return aim;
+}
+
 void CEntity::MakeDecision(CPointerList<CEntity>& own, CPointerList<CEntity>& opposing,
                            CPointerList<CObject>& rocks, CPointerList<CPod>& pods)
 {
@@ -116,169 +305,33 @@ void CEntity::MakeDecision(CPointerList<CEntity>& own, CPointerList<CEntity>& op
     }
 
     NearestObstacle obstacle;
-    int bestRating = kStartingBestRating;
-    CEntity* chosen = nullptr;
-    D3DXVECTOR3 aim(0.0f, 0.0f, 0.0f);
-    bool thrust = false;
-    bool firePermitted = true;
-    const CEntity* blockers[kMaxBlockers] = {};
-    int blockerCount = 0;
-    const CEntity* player = nullptr;
-    float blockingDistance = 0.0f;
-
     for (int i = 0; const CObject* rock = rocks.GetAt(i); ++i)
         obstacle.Consider(*this, *rock);
-
-    for (int i = 0; CEntity* craft = own.GetAt(i); ++i)
-    {
-        if (craft == this)
-            continue;
-        if (craft->Blocker && blockerCount < kMaxBlockers)
-            blockers[blockerCount++] = craft;
-        if (craft->IsKindOf(kKindPlayer))
-            player = craft;
-        obstacle.Consider(*this, *craft);
-    }
-
-    const int myStrength = Strength(*this);
-    for (int i = 0; CEntity* enemy = opposing.GetAt(i); ++i)
-    {
-        if (enemy->LifeState != kAlive)
-            continue;
-        int myClass = GetStrengthClass(myStrength);
-        int enemyClass = GetStrengthClass(Strength(*enemy));
-        if (Score < enemy->Score)
-            ++enemyClass;
-        else if (Score > enemy->Score)
-            ++myClass;
-        if (enemy->GetAcceleration() > GetAcceleration())
-            ++enemyClass;
-        else if (enemy->GetAcceleration() < GetAcceleration())
-            ++myClass;
-        int rating = std::abs(myClass - enemyClass);
-
-        const float distance = SurfaceDistance(*this, *enemy);
-        obstacle.Consider(*this, *enemy);
-        if (distance >= kNearBand)
-            ++rating;
-        if (distance >= kMiddleBand)
-            ++rating;
-        if (distance >= kFarBand)
-            ++rating;
-
-        for (int p = 0; const CPod* pod = pods.GetAt(p); ++p)
-            if (Distance(pod->Position, enemy->Position) <= kPodProximity)
-                ++rating;
-
-        // Two craft at one point face each other in no direction.
-        const float centreDistance = Distance(Position, enemy->Position);
-        if (centreDistance > 0.0f)
-        {
-            const D3DXVECTOR3 toEnemy = (enemy->Position - Position) / centreDistance;
-            if (D3DXVec3Dot(&toEnemy, &Forward) > kFacingCosine)
-                --rating;
-        }
-        if (enemy->Target)
-        {
-            if (enemy->Target->Blocker)
-                --rating;
-            if (enemy->Target == this)
-                --rating;
-        }
-        if (enemy->StunFrames > 0 && !enemy->Blocker)
-            --rating;
-        if (enemy == Target)
-            --rating;
-
-        if (rating < bestRating)
-        {
-            bestRating = rating;
-            chosen = enemy;
-        }
-    }
+    const OwnSide side = GatherOwnSide(*this, own, obstacle);
+    CEntity* chosen = ChooseEnemy(*this, opposing, pods, obstacle);
 
     const bool lowHealth =
-        static_cast<float>(myStrength) <=
+        static_cast<float>(Strength(*this)) <=
         kLowHealthShare * static_cast<float>(static_cast<int>(MaxShield) + GetMaxHitPoints());
+    UpdateStayNearPlayer(*this, side.Player);
 
-    if (player)
+    // Without the player to return to or an enemy to engage: the centre of the field, no thrust.
+    D3DXVECTOR3 aim(0.0f, 0.0f, 0.0f);
+    bool thrust = false;
+    if (StayNearPlayer && side.Player)
     {
-        const float playerDistance = Distance(Position, player->Position);
-        if (playerDistance > kLeavePlayerDistance)
-            StayNearPlayer = 1;
-        else if (playerDistance < kBackWithPlayerDistance)
-            StayNearPlayer = 0;
-    }
-    else
-    {
-        StayNearPlayer = 0;
-    }
-
-    if (StayNearPlayer && player)
-    {
-        aim = player->Position;
+        aim = side.Player->Position;
         thrust = true;
     }
     else if (chosen && chosen->LifeState == kAlive)
     {
-        Target = chosen;
-        const float centreDistance = Distance(Position, chosen->Position);
-        aim = chosen->Position;
-        // A station is aimed at directly; a weapon whose shots do not travel leads nothing.
-        if (!chosen->IsKindOf(kKindDockingPoint) && Weapon.ShotSpeed > 0.0f)
-            aim += chosen->Velocity * (centreDistance / Weapon.ShotSpeed);
-
-        const D3DXVECTOR3 toAim = aim - Position;
-        const float aimDistance = D3DXVec3Length(&toAim) - (Radius + chosen->Radius);
-        D3DXVECTOR3 n;
-        D3DXVec3Normalize(&n, &toAim);
-        const float c = D3DXVec3Dot(&n, &Forward);
-
-        if ((c >= kThrustAlignment || c <= -kThrustAlignment) && (aimDistance > kThrustDistance || lowHealth))
-            thrust = true;
-
-        for (int b = 0; b < blockerCount; ++b)
-        {
-            const CEntity& blocker = *blockers[b];
-            const float sb = SurfaceDistance(*this, blocker);
-            if (sb > Weapon.Range)
-                continue;
-            const D3DXVECTOR3 toBlocker = blocker.Position - Position;
-            const D3DXVECTOR3 blockerDirection = Direction(Position, blocker.Position);
-            if (D3DXVec3Dot(&n, &blockerDirection) > kBlockerCone)
-            {
-                const float p = D3DXVec3Dot(&n, &toBlocker);
-                if (sb * sb - p * p <= blocker.Radius * blocker.Radius)
-                {
-                    firePermitted = false;
-                    blockingDistance = sb;
-                    break;
-                }
-            }
-        }
-
-        if (c >= kFireAlignment && aimDistance < Weapon.Range)
-        {
-            if (firePermitted || (c > kFirePastBlocker && blockingDistance > aimDistance))
-                FireFlag = 1;
-        }
+        thrust = Engage(*this, *chosen, side, lowHealth, aim);
     }
 
-    if (obstacle.Object)
+    if (AvoidObstacle(*this, obstacle))
     {
-        const D3DXVECTOR3 toObstacle = Direction(Position, obstacle.Object->Position);
-        if (D3DXVec3Dot(&toObstacle, &Forward) > kObstacleAhead)
-        {
-            TurnToward(obstacle.Object->Position, false);
-            D3DXVECTOR3 side;
-            D3DXVec3Cross(&side, &Forward, &toObstacle);
-            if (side.y < 0.0f)
-                StrafeRight(kEvasiveStrafe);
-            else
-                StrafeLeft(kEvasiveStrafe);
-            TraceMessage("Seperating - Leaving MakeDecision!", name, 0);
-            return;
-        }
+        TraceMessage("Seperating - Leaving MakeDecision!", name, 0);
+        return;
     }
 
     TurnToward(aim, true);

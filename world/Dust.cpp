@@ -18,7 +18,7 @@ IDirect3DVertexBuffer8* g_dustBuffer = nullptr;
 CDust::CDust()
 {
     TraceMessage("Entering CDust::CDust!", "CDust::CDust", 1);
-    Motes = new (std::nothrow) PointVertex[Count];
+    Motes.reset(new (std::nothrow) PointVertex[Count]);
     if (!Motes)
     {
         ReportError("Dust List Creation Failed!", "CDust::CDust");
@@ -39,8 +39,7 @@ CDust::CDust()
 CDust::~CDust()
 {
     TraceMessage("Entering CDust::~CDust!", "CDust::~CDust", 1);
-    delete[] Motes;
-    Motes = nullptr;
+    Motes.reset();
     TraceMessage("Leaving CDust::~CDust!", "CDust::~CDust", 0);
 }
 
@@ -55,8 +54,11 @@ void CDust::RecycleParticles(const D3DXVECTOR3& camera)
         float distance = D3DXVec3Length(&offset);
         if (distance > Radius)
         {
-            D3DXVECTOR3 direction(1.0f - 2.0f * RandomFraction(), 1.0f - 2.0f * RandomFraction(),
-                                  1.0f - 2.0f * RandomFraction());
+            // Drawn one by one: x, then y, then z.
+            const float x = 1.0f - 2.0f * RandomFraction();
+            const float y = 1.0f - 2.0f * RandomFraction();
+            const float z = 1.0f - 2.0f * RandomFraction();
+            D3DXVECTOR3 direction(x, y, z);
             D3DXVec3Normalize(&direction, &direction);
             distance = RecycledDistance;
             mote.x = camera.x + direction.x * distance;
@@ -86,7 +88,7 @@ HRESULT CDust::Render(const D3DXVECTOR3& streak)
         return S_OK;
     }
     const HRESULT hr =
-        RenderStreaksAndPoints(g_dustBuffer, Motes, Count, streak, name, "Render Dust Failed!");
+        RenderStreaksAndPoints(g_dustBuffer, Motes.get(), Count, streak, name, "Render Dust Failed!");
     if (FAILED(hr))
         return hr;
     TraceMessage("Leaving CDust::Render!", name, 0);
@@ -101,6 +103,5 @@ HRESULT LoadDustDynamics()
 
 HRESULT UnloadDustDynamics()
 {
-    ReleasePointBuffer(g_dustBuffer);
-    return S_OK;
+    return ReleasePointBuffer(g_dustBuffer);
 }

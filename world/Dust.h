@@ -5,6 +5,8 @@
 
 #include "world/StreakPass.h"
 
+#include <memory>
+
 class CDust
 {
 public:
@@ -21,7 +23,7 @@ public:
     void RecycleParticles(const D3DXVECTOR3& camera);
     HRESULT Render(const D3DXVECTOR3& streak);
 
-    PointVertex* Motes = nullptr; // Count motes, or null when they could not be made
+    std::unique_ptr<PointVertex[]> Motes; // Count motes, or null when they could not be made
 };
 
 HRESULT LoadDustDynamics();

@@ -6,18 +6,29 @@
 #include "graphics/D3DState.h"
 #include "graphics/TextureManager.h"
 #include "shell/Trace.h"
+#include "world/Angles.h"
 #include "world/Random.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace
 {
-constexpr float kTwoPi = 6.2831855f;
 constexpr float kHalfPi = 1.5707964f;
 constexpr int kEngineTexture = 500;
 constexpr int kWarpTexture = 404;
 constexpr float kEffectDistance = 4000.0f;
 constexpr float kMaxEngineGlow = 16.0f;
+
+// One tick of regeneration: a 900th of the maximum, held there. A shield less than half a step
+// short counts as full, so that rounding in the sum cannot add a tick: empty to full is 900 ticks.
+float RegeneratedShield(float shield, float maxShield)
+{
+    const float step = maxShield / 900.0f;
+    const float regenerated = shield + step;
+    return regenerated > maxShield - 0.5f * step ? maxShield : regenerated;
+}
 } // namespace
 
 CEntity::CEntity(CProgressiveMesh* mesh) : CObject(mesh)
@@ -74,8 +85,14 @@ int CEntity::TakeDamage(int damage)
     Shield = 0.0f;
     const float maxHitPoints = static_cast<float>(MaxHitPoints);
     if (overflow > 0.1f * maxHitPoints)
-        StunFrames += static_cast<int>(overflow / maxHitPoints * 1200.0f);
-    return CObject::TakeDamage(static_cast<int>(overflow));
+    {
+        // Stun from a huge hit, or from many, is held at the largest count the field holds.
+        const double stun = static_cast<double>(StunFrames) + std::floor(overflow / maxHitPoints * 1200.0f);
+        StunFrames = static_cast<int>(std::min(stun, static_cast<double>(std::numeric_limits<int>::max())));
+    }
+    // More than the hull holds takes the hull; no larger number is needed to destroy it.
+    const float hull = static_cast<float>(std::max(HitPoints, 0));
+    return CObject::TakeDamage(static_cast<int>(std::min(overflow, hull)));
 }
 
 void CEntity::Update()
@@ -105,7 +122,7 @@ void CEntity::Update()
             Roll = std::clamp(Roll * 0.95f, -kHalfPi, kHalfPi);
             Pitch *= 0.95f;
             if (Shield < MaxShield)
-                Shield = std::min(Shield + MaxShield / 900.0f, MaxShield);
+                Shield = RegeneratedShield(Shield, MaxShield);
         }
         else
         {

@@ -67,6 +67,13 @@ public:
     // One turn step toward (toward true) or away from the point.
     void TurnToward(const D3DXVECTOR3& point, bool toward);
     int GetStrengthClass(int strength) const;
+    // How this craft rates the enemy as its match in the decision logic (lower is better): the
+    // gap of the strength classes, tipped by score and acceleration, plus the distance bands and
+    // the pods near the enemy, less the bonuses for an enemy ahead, one targeting a blocker or
+    // this craft, a stunned one and the current target.
+    int RateEnemy(CEntity& enemy, CPointerList<CPod>& pods);
+    // Where the weapon aims for the target: a docking point's centre, any other craft's lead point.
+    D3DXVECTOR3 AimPoint(const CEntity& target) const;
     // Drops the target and the weapon's locks when they are this craft (before it is deleted);
     // craft with further weapons drop their locks too.
     virtual void ForgetCraft(const CEntity* craft);

@@ -6,16 +6,13 @@
 
 #include "platform/com/com.h"
 #include "platform/d3d8/d3d8.h"
+#include "world/SceneryVertex.h"
 
 #include <cstdint>
 
-struct ExhaustVertex
-{
-    float X, Y, Z;
-    D3DCOLOR Color;
-};
-
-constexpr DWORD ExhaustFVF = D3DFVF_XYZ | D3DFVF_DIFFUSE;
+// The cone is made of coloured points.
+using ExhaustVertex = PointVertex;
+constexpr DWORD ExhaustFVF = PointFVF;
 constexpr int kExhaustVertexCount = 12;
 constexpr int kExhaustIndexCount = 14;
 

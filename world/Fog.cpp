@@ -5,13 +5,13 @@
 #include "graphics/Color.h"
 #include "graphics/TextureManager.h"
 #include "shell/Trace.h"
+#include "world/Angles.h"
 #include "world/Random.h"
 
 #include <new>
 
 namespace
 {
-constexpr float TwoPi = 6.2831855f;
 // A recycled puff goes just inside the rim, so that it is not moved again at once.
 constexpr float RecycledShare = 0.99f;
 constexpr int DensestAlpha = 192;
@@ -19,7 +19,7 @@ constexpr int DensestAlpha = 192;
 D3DXQUATERNION RandomRoll()
 {
     D3DXQUATERNION roll;
-    D3DXQuaternionRotationYawPitchRoll(&roll, 0.0f, 0.0f, RandomFraction() * TwoPi);
+    D3DXQuaternionRotationYawPitchRoll(&roll, 0.0f, 0.0f, RandomFraction() * kTwoPi);
     return roll;
 }
 } // namespace
@@ -34,8 +34,7 @@ CFog::CFog(int puffCount) : PuffCount(puffCount)
 CFog::~CFog()
 {
     TraceMessage("Entering CFog::~CFog!", "CFog::~CFog", 1);
-    delete[] Puffs;
-    Puffs = nullptr;
+    Puffs.reset();
     UnloadDynamics();
     TraceMessage("Leaving CFog::~CFog!", "CFog::~CFog", 0);
 }
@@ -49,9 +48,8 @@ void CFog::SetNumStructures(int count)
         TraceMessage("No Structure - Leaving SetNumStructures!", name, 0);
         return;
     }
-    delete[] Puffs;
     PuffCount = count;
-    Puffs = new (std::nothrow) FogPuff[count];
+    Puffs.reset(new (std::nothrow) FogPuff[count]);
     if (!Puffs)
     {
         PuffCount = 0;

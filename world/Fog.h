@@ -7,6 +7,8 @@
 #include "platform/com/com.h"
 #include "platform/d3dx/d3dx8math.h"
 
+#include <memory>
+
 struct FogPuff
 {
     D3DXVECTOR3 Position;
@@ -39,7 +41,7 @@ public:
 
     int PuffCount;
     float Radius = 500.0f;
-    FogPuff* Puffs = nullptr;
+    std::unique_ptr<FogPuff[]> Puffs; // PuffCount puffs, or null
     int Red = 255;
     int Green = 255;
     int Blue = 255;

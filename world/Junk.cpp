@@ -7,6 +7,8 @@
 #include "graphics/RenderStates.h"
 #include "graphics/TextureManager.h"
 #include "shell/Trace.h"
+#include "world/Angles.h"
+#include "world/Fail.h"
 #include "world/Random.h"
 #include "world/StreakPass.h"
 
@@ -16,19 +18,12 @@ namespace
 {
 constexpr int ChunkTexture = 406;
 constexpr int SmokeTexture = 401;
-constexpr float TwoPi = 6.2831855f;
 constexpr float Drag = 0.96f;
 constexpr float SmokeGrowth = 1.01f;
 constexpr float SmokeSlowdown = 0.1f;
 constexpr int SmokeAlphaFade = 3;
 
 IDirect3DVertexBuffer8* g_pointBuffer = nullptr;
-
-HRESULT Fail(const char* message, const char* name, HRESULT hr)
-{
-    ReportError(message, name);
-    return hr;
-}
 
 float Jitter()
 {
@@ -163,7 +158,7 @@ void CJunkList::AddJunk(int type, float x, float y, float z, float velocityX, fl
         return;
     }
     junk->Size = size;
-    const float roll = (type == JunkChunk || type == JunkSmoke) ? RandomFraction() * TwoPi : 0.0f;
+    const float roll = (type == JunkChunk || type == JunkSmoke) ? RandomFraction() * kTwoPi : 0.0f;
     D3DXQuaternionRotationYawPitchRoll(&junk->Orientation, 0.0f, 0.0f, roll);
     CPointerList<CJunk>& list = type == JunkSmoke ? Smoke : type == JunkChunk ? Chunks : Points;
     if (!list.Add(junk))

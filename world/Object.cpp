@@ -2,13 +2,13 @@
 
 #include "graphics/D3DState.h"
 #include "shell/Trace.h"
+#include "world/Angles.h"
+#include "world/SpeedLimit.h"
 
 #include <cmath>
 
 namespace
 {
-constexpr float kTwoPi = 6.2831855f;
-constexpr float kMaxSpeed = 50.0f;
 constexpr float kMaxRate = 0.05f;
 constexpr float kRateDecay = 0.9f;
 
@@ -21,16 +21,6 @@ D3DMATERIAL8 DefaultMaterial()
     material.Emissive = {0.0f, 0.0f, 0.0f, 1.0f};
     material.Power = 25.0f;
     return material;
-}
-
-// Cuts a vector of length 50 or more to exactly 50, keeping its direction.
-D3DXVECTOR3 LimitLength(const D3DXVECTOR3& v)
-{
-    if (D3DXVec3Length(&v) < kMaxSpeed)
-        return v;
-    D3DXVECTOR3 unit;
-    D3DXVec3Normalize(&unit, &v);
-    return unit * kMaxSpeed;
 }
 
 float ClampRate(float rate)
@@ -51,6 +41,7 @@ void ResetLightSlot(LightSlot& slot)
     slot.Light.Ambient = {0.0f, 0.0f, 0.0f, 1.0f};
     slot.Light.Attenuation1 = 0.01f;
     slot.Distance = 0.0f;
+    slot.Used = false;
 }
 } // namespace
 
@@ -221,7 +212,7 @@ void CObject::AddLight(const D3DXVECTOR3& position, float range, const D3DCOLORV
     if (distance > range)
         return;
     int used = 0;
-    while (used < kLightSlotCount && Lights[used].Distance != 0.0f)
+    while (used < kLightSlotCount && Lights[used].Used)
         ++used;
     if (used == kLightSlotCount && distance > Lights[kLightSlotCount - 1].Distance)
         return;
@@ -239,6 +230,7 @@ void CObject::AddLight(const D3DXVECTOR3& position, float range, const D3DCOLORV
     LightSlot& light = Lights[slot];
     ResetLightSlot(light);
     light.Distance = distance;
+    light.Used = true;
     light.Light.Range = range;
     light.Light.Position = position;
     light.Light.Diffuse = color;

@@ -20,11 +20,12 @@ constexpr ObjectKind kKindDockingPoint = 3; // a docking point
 constexpr int kLightSlotCount = 7;
 
 // One point light offered to an object; Distance is the light's distance from the object's
-// surface, and exactly 0 marks an empty slot.
+// surface (0 or below for a light at or inside it). Used slots form an unbroken run from the first.
 struct LightSlot
 {
     D3DLIGHT8 Light{};
     float Distance = 0.0f;
+    bool Used = false;
 };
 
 class CObject

@@ -55,67 +55,86 @@ float CrossSpin(const D3DXVECTOR3& u, const D3DXVECTOR3& reference, float spin)
     return side.y > 0.0f ? -spin : spin;
 }
 
+// Two spheres touching while they close: the unit line of centres from the first to the second
+// and the speed of each along it.
+struct Contact
+{
+    D3DXVECTOR3 Line;
+    float AlongA;
+    float AlongB;
+};
+
+// Whether two spheres (position, velocity, speed, radius) touch while closing; both at rest,
+// moving apart, out of reach or at one centre (no line to push along) they do not.
+bool FindContact(const D3DXVECTOR3& pA, const D3DXVECTOR3& vA, float speedA, float rA, const D3DXVECTOR3& pB,
+                 const D3DXVECTOR3& vB, float speedB, float rB, Contact& contact)
+{
+    if (speedA == 0.0f && speedB == 0.0f)
+        return false;
+    const D3DXVECTOR3 n = pB - pA;
+    const D3DXVECTOR3 closing = vA - vB;
+    if (D3DXVec3Dot(&n, &closing) < 0.0f)
+        return false;
+    const float d = D3DXVec3Length(&n);
+    if (rA + rB < d)
+        return false;
+    if (d == 0.0f)
+        return false;
+    contact.Line = n / d;
+    contact.AlongA = D3DXVec3Dot(&contact.Line, &vA);
+    contact.AlongB = D3DXVec3Dot(&contact.Line, &vB);
+    return true;
+}
+
+// The push along the line per unit of the other body's mass.
+float Impulse(const Contact& contact, float exchange, float massA, float massB)
+{
+    return 2.0f * (exchange * contact.AlongA - exchange * contact.AlongB) / (massA + massB);
+}
+
+// The motion the spins are reckoned against: the faster body's motion relative to the other.
+D3DXVECTOR3 ReferenceMotion(const D3DXVECTOR3& vA, float speedA, const D3DXVECTOR3& vB, float speedB)
+{
+    return speedA > speedB ? vA - vB : vB - vA;
+}
+
 // One pair of bodies, A of the outer walk and B of the inner; speedA is |vA|.
 void CollidePair(CObject& a, float speedA, CObject& b)
 {
     ExchangeLights(a, b);
     const float speedB = D3DXVec3Length(&b.Velocity);
-    if (speedA == 0.0f && speedB == 0.0f)
+    Contact contact;
+    if (!FindContact(a.Position, a.Velocity, speedA, a.Radius, b.Position, b.Velocity, speedB, b.Radius,
+                     contact))
         return;
-    const D3DXVECTOR3 n = b.Position - a.Position;
-    const D3DXVECTOR3 closing = a.Velocity - b.Velocity;
-    if (D3DXVec3Dot(&n, &closing) < 0.0f)
-        return;
-    const float d = D3DXVec3Length(&n);
-    if (a.Radius + b.Radius < d)
-        return;
-    // Coinciding centres give no line to push along.
-    if (d == 0.0f)
-        return;
-    const D3DXVECTOR3 u = n / d;
-    const float alongA = D3DXVec3Dot(&u, &a.Velocity);
-    const float alongB = D3DXVec3Dot(&u, &b.Velocity);
-    const float acrossA = speedA - alongA;
-    const float acrossB = speedB - alongB;
-    const float j = 2.0f * (kBodyExchange * alongA - kBodyExchange * alongB) / (a.Mass + b.Mass);
+    const D3DXVECTOR3& u = contact.Line;
+    const float j = Impulse(contact, kBodyExchange, a.Mass, b.Mass);
     a.AddThrust(-(j * b.Mass) * u);
     b.AddThrust((j * a.Mass) * u);
 
-    const D3DXVECTOR3 reference = speedA > speedB ? a.Velocity - b.Velocity : b.Velocity - a.Velocity;
+    const D3DXVECTOR3 reference = ReferenceMotion(a.Velocity, speedA, b.Velocity, speedB);
     if (!b.IsKindOf(kKindDockingPoint))
-        Spin(b, CrossSpin(u, reference, acrossA * a.Mass / (b.Mass * b.Radius)));
+        Spin(b, CrossSpin(u, reference, (speedA - contact.AlongA) * a.Mass / (b.Mass * b.Radius)));
     if (!a.IsKindOf(kKindDockingPoint))
-        Spin(a, CrossSpin(u, -reference, acrossB * b.Mass / (a.Mass * a.Radius)));
+        Spin(a, CrossSpin(u, -reference, (speedB - contact.AlongB) * b.Mass / (a.Mass * a.Radius)));
 }
 
 void CollidePod(CPod& pod, float podSpeed, CObject& body)
 {
     const float podMass = *CPod::GetMass();
-    const float podRadius = *CPod::GetRadius();
     const float bodySpeed = D3DXVec3Length(&body.Velocity);
-    if (podSpeed == 0.0f && bodySpeed == 0.0f)
+    Contact contact;
+    if (!FindContact(pod.Position, pod.Velocity, podSpeed, *CPod::GetRadius(), body.Position, body.Velocity,
+                     bodySpeed, body.Radius, contact))
         return;
-    const D3DXVECTOR3 n = body.Position - pod.Position;
-    const D3DXVECTOR3 closing = pod.Velocity - body.Velocity;
-    if (D3DXVec3Dot(&n, &closing) < 0.0f)
-        return;
-    const float d = D3DXVec3Length(&n);
-    if (podRadius + body.Radius < d)
-        return;
-    if (d == 0.0f)
-        return;
-    const D3DXVECTOR3 u = n / d;
-    const float alongPod = D3DXVec3Dot(&u, &pod.Velocity);
-    const float alongBody = D3DXVec3Dot(&u, &body.Velocity);
-    const float acrossPod = podSpeed - alongPod;
-    const float j = 2.0f * (kPodExchange * alongPod - kPodExchange * alongBody) / (podMass + body.Mass);
+    const D3DXVECTOR3& u = contact.Line;
+    const float j = Impulse(contact, kPodExchange, podMass, body.Mass);
     pod.AddThrust(-(j * body.Mass) * u);
     body.AddThrust((j * podMass) * u);
 
     // The pod is never spun; the body is, docking points included.
-    const D3DXVECTOR3 reference =
-        podSpeed > bodySpeed ? pod.Velocity - body.Velocity : body.Velocity - pod.Velocity;
-    Spin(body, CrossSpin(u, reference, acrossPod * podMass / (body.Mass * body.Radius)));
+    const D3DXVECTOR3 reference = ReferenceMotion(pod.Velocity, podSpeed, body.Velocity, bodySpeed);
+    Spin(body, CrossSpin(u, reference, (podSpeed - contact.AlongA) * podMass / (body.Mass * body.Radius)));
 }
 } // namespace
 

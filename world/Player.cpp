@@ -33,6 +33,29 @@ const ClassDynamicsInfo PlayerInfo{"LoadPlayerDynamics",
 // read the class radius whatever the order in which the files' globals are built.
 constinit CClassDynamics PlayerClass;
 
+// What every player craft is, whether built afresh or copied from the template: the player's
+// kind, side, kill value, dying time, exhaust, class radius and texture, full health of the given
+// size, no pending HLW volley or pod launch, and its own pod launcher.
+void MakePlayerCraft(CPlayer& player, float mass, int hitPoints, float shield)
+{
+    player.Kind = kKindPlayer;
+    player.SetMass(mass);
+    player.SetMaxHitPoints(hitPoints);
+    player.SetHitPoints(hitPoints);
+    player.SetMaxShield(shield);
+    player.SetShield(shield);
+    player.DyingFrames = kPlayerDyingFrames;
+    player.Side = kSideAlliance;
+    player.KillValue = kPlayerKillValue;
+    player.SpWeapon.Firer = &player;
+    player.ExhaustScale = kPlayerExhaustScale;
+    player.FireHLWFlag = 0;
+    player.PodLaunchFlag = 0;
+    player.Radius = PlayerClass.Radius;
+    player.BaseRadius = PlayerClass.Radius;
+    player.TextureId = kPlayerTexture;
+}
+
 float Distance(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
 {
     const D3DXVECTOR3 gap = a - b;
@@ -43,54 +66,24 @@ float Distance(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
 CPlayer::CPlayer() : CEntity(&PlayerClass.Mesh)
 {
     TraceMessage("Entering CPlayer Default Constructor!", "CPlayer::CPlayer", 1);
-    Kind = kKindPlayer;
-    SetMass(kPlayerMass);
-    SetMaxHitPoints(kPlayerHitPoints);
-    SetHitPoints(kPlayerHitPoints);
-    SetMaxShield(kPlayerShield);
-    SetShield(kPlayerShield);
-    DyingFrames = kPlayerDyingFrames;
-    Side = kSideAlliance;
-    KillValue = kPlayerKillValue;
+    MakePlayerCraft(*this, kPlayerMass, kPlayerHitPoints, kPlayerShield);
     Weapon.SetType(kWeaponBeam);
     Weapon.SetNumBarrels(kPrimaryBarrels);
     Weapon.SetDamageLevel(0);
     Weapon.Alternate = 1;
     SpWeapon.Init(kPodSystemBeam);
-    SpWeapon.Firer = this;
     HLW.SetType(kWeaponHomingLock);
     HLW.SetNumBarrels(kHLWBarrels);
     HLW.SetDamageLevel(0);
-    ExhaustScale = kPlayerExhaustScale;
-    FireHLWFlag = 0;
-    PodLaunchFlag = 0;
-    Radius = PlayerClass.Radius;
-    BaseRadius = PlayerClass.Radius;
-    TextureId = kPlayerTexture;
     TraceMessage("Leaving CPlayer Default Constructor!", "CPlayer::CPlayer", 0);
 }
 
 CPlayer::CPlayer(const CPlayer& templatePlayer) : CEntity(templatePlayer), SpWeapon(templatePlayer.SpWeapon)
 {
     TraceMessage("Entering CPlayer Copy Constructor!", "CPlayer::CPlayer", 1);
-    Kind = kKindPlayer;
-    SetMass(templatePlayer.Mass);
-    SetMaxHitPoints(templatePlayer.MaxHitPoints);
-    SetHitPoints(templatePlayer.MaxHitPoints);
-    SetMaxShield(templatePlayer.MaxShield);
-    SetShield(templatePlayer.MaxShield);
-    DyingFrames = kPlayerDyingFrames;
-    Side = kSideAlliance;
-    KillValue = kPlayerKillValue;
+    MakePlayerCraft(*this, templatePlayer.Mass, templatePlayer.MaxHitPoints, templatePlayer.MaxShield);
     Weapon.CopyFrom(templatePlayer.Weapon);
     HLW.CopyFrom(templatePlayer.HLW);
-    SpWeapon.Firer = this;
-    ExhaustScale = kPlayerExhaustScale;
-    FireHLWFlag = 0;
-    PodLaunchFlag = 0;
-    Radius = PlayerClass.Radius;
-    BaseRadius = PlayerClass.Radius;
-    TextureId = kPlayerTexture;
     TraceMessage("Leaving CPlayer Copy Constructor!", "CPlayer::CPlayer", 0);
 }
 

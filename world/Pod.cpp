@@ -7,6 +7,7 @@
 #include "shell/Trace.h"
 #include "world/Entity.h"
 #include "world/Shot.h"
+#include "world/SpeedLimit.h"
 
 #include <algorithm>
 #include <new>
@@ -15,18 +16,8 @@ namespace
 {
 constexpr float kPodMass = 5.0f;
 constexpr float kPodRadius = 6.0f;
-constexpr float kMaxPodSpeed = 50.0f;
 constexpr int kPodTexture = 301;
 constexpr SfxId kPodLaunchSound = 5;
-
-D3DXVECTOR3 LimitLength(const D3DXVECTOR3& v)
-{
-    if (D3DXVec3Length(&v) < kMaxPodSpeed)
-        return v;
-    D3DXVECTOR3 unit;
-    D3DXVec3Normalize(&unit, &v);
-    return unit * kMaxPodSpeed;
-}
 
 // Whether the blocker stands between the pod and a target at the given centre distance: near
 // enough to matter, not behind the target, ahead of the pod and across the line of fire.

@@ -5,6 +5,8 @@
 #include "graphics/RenderStates.h"
 #include "graphics/TextureManager.h"
 #include "shell/Trace.h"
+#include "world/Angles.h"
+#include "world/Fail.h"
 #include "world/SceneryVertex.h"
 
 #include <algorithm>
@@ -19,11 +21,6 @@ constexpr UINT RingTriangles = RingVertexCount - 2;
 // The unit ring, alternating outer and inner vertices around the circle.
 TexturedVertex g_ring[RingVertexCount] = {};
 
-HRESULT Fail(const char* message, const char* name, HRESULT hr)
-{
-    ReportError(message, name);
-    return hr;
-}
 } // namespace
 
 CShockWave::CShockWave(float x, float y, float z, float radius) : Position(x, y, z), Radius(radius) {}
@@ -67,7 +64,7 @@ HRESULT LoadShockWaveDynamics()
 {
     constexpr const char* name = "LoadShockWaveDynamics";
     TraceMessage("Entering LoadShockWaveDynamics!", name, 1);
-    const float step = 6.2831855f / RingSteps;
+    const float step = kTwoPi / RingSteps;
     for (int k = 0; k <= RingSteps; ++k)
     {
         const float angle = static_cast<float>(k) * step;

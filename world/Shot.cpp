@@ -2,13 +2,9 @@
 
 #include "shell/Trace.h"
 #include "world/Entity.h"
+#include "world/SpeedLimit.h"
 
 #include <algorithm>
-
-namespace
-{
-constexpr float kMaxShotSpeed = 50.0f;
-} // namespace
 
 CShot::CShot()
 {
@@ -28,6 +24,11 @@ void CShot::SetType(WeaponType type)
     Width = cannon ? 1.0f : 2.0f;
 }
 
+D3DCOLORVALUE CShot::MeanColor() const
+{
+    return {(Color1.r + Color2.r) * 0.5f, (Color1.g + Color2.g) * 0.5f, (Color1.b + Color2.b) * 0.5f, 1.0f};
+}
+
 void CShot::SetOrientation(const D3DXQUATERNION& orientation)
 {
     Orientation = orientation;
@@ -45,12 +46,7 @@ void CShot::SetPosition(const D3DXVECTOR3& position)
 
 void CShot::SetVelocity(const D3DXVECTOR3& velocity)
 {
-    Velocity = velocity;
-    if (D3DXVec3Length(&velocity) >= kMaxShotSpeed)
-    {
-        D3DXVec3Normalize(&Velocity, &velocity);
-        Velocity *= kMaxShotSpeed;
-    }
+    Velocity = LimitLength(velocity);
 }
 
 void CShot::ForgetCraft(const CEntity* craft)

@@ -37,6 +37,8 @@ public:
     void CreateNewTrailSegment(CTrailList& trails);
     // Drops the firer and target when they are this craft (before the craft is deleted).
     void ForgetCraft(const CEntity* craft);
+    // The mean of the two colours, opaque: the colour of the shot's muzzle flash and of its light.
+    D3DCOLORVALUE MeanColor() const;
 
     WeaponType Type = kWeaponBeam;
     int Damage = 0;

@@ -189,9 +189,7 @@ HRESULT CheckAndRunShotObjectCollisions(CPointerList<CShot>& shots, CPointerList
         if (shot->State == kShotDead)
             continue;
         const Segment segment = ShotSegment(*shot);
-        const D3DCOLORVALUE light{(shot->Color1.r + shot->Color2.r) * 0.5f,
-                                  (shot->Color1.g + shot->Color2.g) * 0.5f,
-                                  (shot->Color1.b + shot->Color2.b) * 0.5f, 1.0f};
+        const D3DCOLORVALUE light = shot->MeanColor();
         const float lightRange = kShotLightReach * shot->Width;
         // A shot that has no heading yet lights its surroundings but strikes
         // nothing.

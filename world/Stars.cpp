@@ -2,6 +2,7 @@
 
 #include "graphics/Color.h"
 #include "shell/Trace.h"
+#include "world/Angles.h"
 #include "world/Random.h"
 #include "world/ViewWithoutTranslation.h"
 
@@ -9,7 +10,6 @@
 
 namespace
 {
-constexpr float TwoPi = 6.2831855f;
 constexpr float SkyRadius = 50.0f;
 
 IDirect3DVertexBuffer8* g_starBuffer = nullptr;
@@ -18,13 +18,13 @@ IDirect3DVertexBuffer8* g_starBuffer = nullptr;
 bool IsStarAngleAccepted(float angle)
 {
     return (angle >= 0.0f && angle <= 0.7853982f) || (angle >= 2.35619455575943f && angle <= 3.926991f) ||
-           (angle >= 5.497787296772003f && angle <= TwoPi);
+           (angle >= 5.497787296772003f && angle <= kTwoPi);
 }
 
 CStars::CStars()
 {
     TraceMessage("Entering CStars::CStars!", "CStars::CStars", 1);
-    Stars = new (std::nothrow) PointVertex[Count];
+    Stars.reset(new (std::nothrow) PointVertex[Count]);
     if (!Stars)
     {
         ReportError("Star List Creation Failed!", "CStar::CStar");
@@ -34,12 +34,12 @@ CStars::CStars()
     {
         float elevation;
         do
-            elevation = RandomFraction() * TwoPi;
+            elevation = RandomFraction() * kTwoPi;
         while (!IsStarAngleAccepted(elevation));
         D3DXMATRIX aboutX;
         D3DXMatrixRotationX(&aboutX, elevation);
         D3DXMATRIX aboutY;
-        D3DXMatrixRotationY(&aboutY, RandomFraction() * TwoPi);
+        D3DXMatrixRotationY(&aboutY, RandomFraction() * kTwoPi);
         D3DXMATRIX rotation;
         D3DXMatrixMultiply(&rotation, &aboutX, &aboutY);
         const D3DXVECTOR3 ahead(0.0f, 0.0f, -SkyRadius);
@@ -54,8 +54,7 @@ CStars::CStars()
 CStars::~CStars()
 {
     TraceMessage("Entering ~CStars!", "CStars::~CStars", 1);
-    delete[] Stars;
-    Stars = nullptr;
+    Stars.reset();
     TraceMessage("Leaving ~CStars!", "CStars::~CStars", 0);
 }
 
@@ -76,7 +75,7 @@ HRESULT CStars::Render(const D3DXVECTOR3& streak)
     }
     CViewWithoutTranslation view;
     const HRESULT hr =
-        RenderStreaksAndPoints(g_starBuffer, Stars, Count, streak, name, "Render Stars Failed!");
+        RenderStreaksAndPoints(g_starBuffer, Stars.get(), Count, streak, name, "Render Stars Failed!");
     view.Restore();
     if (FAILED(hr))
         return hr;
@@ -92,6 +91,5 @@ HRESULT LoadStarDynamics()
 
 HRESULT UnloadStarDynamics()
 {
-    ReleasePointBuffer(g_starBuffer);
-    return S_OK;
+    return ReleasePointBuffer(g_starBuffer);
 }

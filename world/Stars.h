@@ -4,6 +4,8 @@
 
 #include "world/StreakPass.h"
 
+#include <memory>
+
 class CStars
 {
 public:
@@ -17,7 +19,7 @@ public:
     // Draws the stars; streak is the offset of each streak's transparent end.
     HRESULT Render(const D3DXVECTOR3& streak);
 
-    PointVertex* Stars = nullptr; // Count stars, or null when they could not be made
+    std::unique_ptr<PointVertex[]> Stars; // Count stars, or null when they could not be made
 };
 
 // The elevation angles a star may take, 0 to 2 pi: within 45 degrees of either horizontal

@@ -4,17 +4,12 @@
 #include "graphics/RenderStates.h"
 #include "graphics/TextureManager.h"
 #include "shell/Trace.h"
+#include "world/Fail.h"
 
 #include <algorithm>
 
 namespace
 {
-HRESULT Fail(const char* message, const char* name, HRESULT hr)
-{
-    ReportError(message, name);
-    return hr;
-}
-
 template <typename Fill> HRESULT FillBuffer(IDirect3DVertexBuffer8* buffer, const char* name, Fill fill)
 {
     BYTE* data = nullptr;
@@ -46,13 +41,13 @@ HRESULT CreatePointBuffer(IDirect3DVertexBuffer8*& buffer, UINT vertices, const 
     return S_OK;
 }
 
-void ReleasePointBuffer(IDirect3DVertexBuffer8*& buffer)
+HRESULT ReleasePointBuffer(IDirect3DVertexBuffer8*& buffer)
 {
-    if (buffer)
-    {
-        buffer->Release();
-        buffer = nullptr;
-    }
+    if (!buffer)
+        return 0;
+    const HRESULT result = static_cast<HRESULT>(buffer->Release());
+    buffer = nullptr;
+    return result;
 }
 
 HRESULT RenderStreaksAndPoints(IDirect3DVertexBuffer8* buffer, const PointVertex* points, int count,

@@ -12,7 +12,9 @@
 // buffer already holds one; a failure is reported with message under name.
 HRESULT CreatePointBuffer(IDirect3DVertexBuffer8*& buffer, UINT vertices, const char* message,
                           const char* name);
-void ReleasePointBuffer(IDirect3DVertexBuffer8*& buffer);
+// Releases the buffer when there is one and forgets it; answers the release's result (the
+// references left), 0 when there was no buffer.
+HRESULT ReleasePointBuffer(IDirect3DVertexBuffer8*& buffer);
 
 // Draws count points as streaks and then as points from buffer, which has room for 2 x count
 // vertices. Failures are reported under name; drawFailed is the message of a failed draw.

@@ -6,6 +6,7 @@
 #include "graphics/RenderStates.h"
 #include "graphics/TextureManager.h"
 #include "shell/Trace.h"
+#include "world/Fail.h"
 #include "world/SceneryVertex.h"
 
 #include <algorithm>
@@ -34,12 +35,6 @@ struct Band
 };
 constexpr Band NewBand = {0.05f, 0.2f, 0.125f};
 constexpr Band LaterBand = {0.3f, 0.45f, 0.375f};
-
-HRESULT Fail(const char* message, const char* name, HRESULT hr)
-{
-    ReportError(message, name);
-    return hr;
-}
 
 D3DCOLOR WithAlpha(D3DCOLOR color, int alpha)
 {

@@ -5,6 +5,7 @@
 #include "graphics/Color.h"
 #include "graphics/TextureManager.h"
 #include "shell/Trace.h"
+#include "world/Angles.h"
 #include "world/Entity.h"
 #include "world/Pod.h"
 #include "world/Random.h"
@@ -17,7 +18,6 @@
 
 namespace
 {
-constexpr float kTwoPi = 6.2831855f;
 constexpr SfxId kHomingFireSound = 3;
 constexpr SfxId kBeamFireSound = 4;
 constexpr SfxId kJyinFireSound = 6;
@@ -57,14 +57,6 @@ float FanStep(int barrels)
 }
 constexpr float kFanStart = -1.1780972f;
 
-void CopyShotValues(CShot& shot, const CWeapon& weapon)
-{
-    shot.Range = weapon.Range;
-    shot.Speed = weapon.ShotSpeed;
-    shot.Damage = weapon.Damage;
-    shot.Color1 = weapon.Color1;
-    shot.Color2 = weapon.Color2;
-}
 } // namespace
 
 D3DXQUATERNION* RotationArc(D3DXQUATERNION* out, const D3DXVECTOR3* from, const D3DXVECTOR3* to)
@@ -194,15 +186,59 @@ namespace
 {
 void SetFlashColor(CWeapon& weapon, const CShot& shot)
 {
-    weapon.FlashColor[0] = (shot.Color1.r + shot.Color2.r) * 0.5f;
-    weapon.FlashColor[1] = (shot.Color1.g + shot.Color2.g) * 0.5f;
-    weapon.FlashColor[2] = (shot.Color1.b + shot.Color2.b) * 0.5f;
+    const D3DCOLORVALUE mean = shot.MeanColor();
+    weapon.FlashColor[0] = mean.r;
+    weapon.FlashColor[1] = mean.g;
+    weapon.FlashColor[2] = mean.b;
+}
+
+// A new shot of the type with the weapon's range, speed, damage and colours, aimed at the target;
+// the muzzle flash takes flashWidths times the shot's width. Null when there is no memory for it.
+CShot* NewShot(CWeapon& weapon, WeaponType type, CEntity* target, float flashWidths)
+{
+    CShot* shot = new (std::nothrow) CShot;
+    if (shot == nullptr)
+        return nullptr;
+    shot->SetType(type);
+    shot->Range = weapon.Range;
+    shot->Speed = weapon.ShotSpeed;
+    shot->Damage = weapon.Damage;
+    shot->Color1 = weapon.Color1;
+    shot->Color2 = weapon.Color2;
+    shot->Target = target;
+    weapon.FlashSize = flashWidths * shot->Width;
+    return shot;
 }
 
 void AppendShot(CPointerList<CShot>& shots, CShot* shot)
 {
     if (!shots.Add(shot))
         delete shot;
+}
+
+// The rotation that turns the nose onto the aim: the shortest arc, unless the aim lies (nearly)
+// straight behind, where the arc is no longer a rotation (its length is not 1) and would send the
+// shot far from its target. Then the nose turns by the angle between the two about an axis square
+// to the nose, the vertical one where it can.
+D3DXQUATERNION AimRotation(const D3DXVECTOR3& nose, const D3DXVECTOR3& aim)
+{
+    D3DXQUATERNION arc;
+    RotationArc(&arc, &nose, &aim);
+    const float lengthSquared = arc.x * arc.x + arc.y * arc.y + arc.z * arc.z + arc.w * arc.w;
+    if (std::fabs(lengthSquared - 1.0f) < 1e-3f)
+        return arc;
+    D3DXVECTOR3 axis;
+    D3DXVec3Cross(&axis, &nose, &aim);
+    if (D3DXVec3Length(&axis) < 1e-3f)
+    {
+        const D3DXVECTOR3 up =
+            std::fabs(nose.y) < 0.9f ? D3DXVECTOR3(0.0f, 1.0f, 0.0f) : D3DXVECTOR3(1.0f, 0.0f, 0.0f);
+        axis = up - nose * D3DXVec3Dot(&up, &nose);
+    }
+    D3DXVec3Normalize(&axis, &axis);
+    const float angle = std::acos(std::clamp(D3DXVec3Dot(&nose, &aim), -1.0f, 1.0f));
+    D3DXQuaternionRotationAxis(&arc, &axis, angle);
+    return arc;
 }
 
 // One volley of a craft: every barrel (or, alternating, the next one) fires along the firer's
@@ -222,13 +258,9 @@ void FireVolley(CWeapon& weapon, CPointerList<CShot>& shots, CEntity& firer, CEn
             break;
         if (weapon.Alternate != 0 && barrel != weapon.NextBarrel)
             continue;
-        CShot* shot = new (std::nothrow) CShot;
+        CShot* shot = NewShot(weapon, weapon.Type, target, 10.0f);
         if (shot == nullptr)
             return;
-        shot->SetType(weapon.Type);
-        CopyShotValues(*shot, weapon);
-        shot->Target = target;
-        weapon.FlashSize = 10.0f * shot->Width;
 
         D3DXQUATERNION orientation;
         D3DXQuaternionRotationYawPitchRoll(&orientation, firer.Yaw, firer.Pitch, firer.Roll);
@@ -291,8 +323,7 @@ void CWeapon::FireAt(CPointerList<CShot>& shots, CEntity* firer, CEntity* target
     }
     D3DXVECTOR3 aim = lead - firer->Position;
     D3DXVec3Normalize(&aim, &aim);
-    D3DXQUATERNION aimRotation;
-    RotationArc(&aimRotation, &firer->Forward, &aim);
+    const D3DXQUATERNION aimRotation = AimRotation(firer->Forward, aim);
     FireVolley(*this, shots, *firer, target, &aimRotation);
 }
 
@@ -364,13 +395,9 @@ void CWeapon::FireHLW(CPointerList<CShot>& shots, CEntity* firer)
             lock = Locks.GetAt(++lockIndex);
         if (lock == nullptr)
             break;
-        CShot* shot = new (std::nothrow) CShot;
+        CShot* shot = NewShot(*this, kWeaponHomingLock, lock->Craft, 12.0f);
         if (shot == nullptr)
             return;
-        shot->Target = lock->Craft;
-        shot->SetType(kWeaponHomingLock);
-        CopyShotValues(*shot, *this);
-        FlashSize = 12.0f * shot->Width;
 
         D3DXQUATERNION sideways;
         D3DXQuaternionRotationYawPitchRoll(&sideways, firer->Yaw + 1.5707964f, 0.0f, 0.0f);
@@ -404,17 +431,13 @@ void CWeapon::FireFromPod(CPointerList<CShot>& shots, CPod* pod, CEntity* target
 {
     if (pod == nullptr || target == nullptr || pod->Ammunition <= 0 || ReloadCounter != 0 || shots.IsFull())
         return;
-    CShot* shot = new (std::nothrow) CShot;
+    CShot* shot = NewShot(*this, Type, target, 10.0f);
     if (shot == nullptr)
         return;
     D3DXVECTOR3 aim = target->Position - pod->Position;
     D3DXVec3Normalize(&aim, &aim);
     const D3DXVECTOR3 muzzle = pod->Position + aim * *CPod::GetRadius();
 
-    shot->SetType(Type);
-    CopyShotValues(*shot, *this);
-    shot->Target = target;
-    FlashSize = 10.0f * shot->Width;
     const D3DXVECTOR3 ahead(0.0f, 0.0f, -1.0f);
     D3DXQUATERNION orientation;
     RotationArc(&orientation, &ahead, &aim);

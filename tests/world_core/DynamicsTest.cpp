@@ -1,4 +1,4 @@
-#include "WorldFixture.h"
+#include "tests/world_support/WorldFixture.h"
 
 #include "audio/AudioSFX.h"
 #include "graphics/TextureManager.h"
@@ -125,36 +125,6 @@ TEST_F(DynamicsTest, AnExhaustThatCannotUnbindTheTextureFails)
 
 namespace
 {
-// The effect player started over the tiny content and the offline mixer.
-class WorldSoundTest : public DynamicsTest
-{
-protected:
-    void SetUp() override
-    {
-        DynamicsTest::SetUp();
-        mixer::testing::UseOfflineOutput();
-        dmusic::testing::Reset();
-        ASSERT_EQ(AudioSFX.InitializeAudio(100), S_OK) << ::testing::PrintToString(ReportedErrors());
-    }
-    void TearDown() override
-    {
-        AudioSFX.ShutdownAudio();
-        mixer::testing::UseDeviceOutput();
-        dmusic::testing::Reset();
-        DynamicsTest::TearDown();
-    }
-    // The ids of the effects played since the set-up, in order.
-    std::vector<int> PlayedEffects() const
-    {
-        std::vector<int> ids;
-        for (const dmusic::testing::PlayRecord& play : dmusic::testing::GetJournal().plays)
-            for (SfxId id = 0; id < kSfxCount; ++id)
-                if (play.segment == AudioSFX.GetEffect(id))
-                    ids.push_back(id);
-        return ids;
-    }
-};
-
 TEST_F(WorldSoundTest, EachWeaponPlaysItsSound)
 {
     CPointerList<CShot> shots(50);

@@ -1,9 +1,10 @@
-#include "WorldFixture.h"
+#include "tests/world_support/WorldFixture.h"
 
 #include "graphics/Billboard.h"
 #include "graphics/CameraState.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -47,6 +48,17 @@ TEST_F(EntityTest, TheShieldTakesHitsFirstAndAHeavyOverflowStuns)
     EXPECT_EQ(craft.StunFrames, 5 + 240); // stuns add up
     EXPECT_EQ(craft.TakeDamage(240), 1);  // exactly to 0: this hit destroyed it
     EXPECT_EQ(craft.GetHitPoints(), 0);
+
+    // A hit beyond any count of frames stuns for the longest count there is, never a negative one.
+    for (int hit : {std::numeric_limits<int>::max(), 2000000000})
+    {
+        CEntity wreck(nullptr);
+        wreck.Shield = 0.0f;
+        wreck.StunFrames = 7;
+        EXPECT_EQ(wreck.TakeDamage(hit), 1) << hit;
+        EXPECT_EQ(wreck.GetHitPoints(), 0) << hit;
+        EXPECT_EQ(wreck.StunFrames, std::numeric_limits<int>::max()) << hit;
+    }
 }
 
 TEST_F(EntityTest, ADestroyedCraftDiesAfterItsDyingFrames)
@@ -76,14 +88,26 @@ TEST_F(EntityTest, ADestroyedCraftDiesAfterItsDyingFrames)
 
 TEST_F(EntityTest, ShieldRegenerationStopsWhileStunned)
 {
+    // From empty to full in exactly 900 unstunned ticks, whatever the maximum.
+    for (float maximum : {250.0f, 100.0f, 1000.0f, 300.0f, 70.0f})
+    {
+        CEntity filling(nullptr);
+        filling.SetMaxShield(maximum);
+        filling.SetShield(0.0f);
+        filling.Update();
+        EXPECT_NEAR(filling.GetShield(), maximum / 900.0f, 1e-5f);
+        int ticks = 1;
+        while (filling.GetShield() < maximum && ticks < 1000)
+        {
+            filling.Update();
+            ++ticks;
+        }
+        EXPECT_EQ(ticks, 900) << maximum;
+        EXPECT_EQ(filling.GetShield(), maximum);
+    }
+
     CEntity craft(nullptr);
     craft.SetMaxShield(250.0f);
-    craft.SetShield(0.0f);
-    craft.Update();
-    EXPECT_NEAR(craft.GetShield(), 250.0f / 900.0f, 1e-5f);
-    for (int tick = 1; tick < 905; ++tick)
-        craft.Update();
-    EXPECT_EQ(craft.GetShield(), 250.0f);
 
     craft.SetShield(100.0f);
     craft.StunFrames = 2;
@@ -103,17 +127,23 @@ TEST_F(EntityTest, ShieldRegenerationStopsWhileStunned)
 
 TEST_F(EntityTest, BankedTurnsLevelOut)
 {
+    // Unstunned, the roll and the pitch each lose 5 % per update; the roll is held within a quarter
+    // turn either way, the pitch is not held.
     struct Case
     {
-        float Roll;
-        float After;
+        float Angle;
+        float RollAfter;
+        float PitchAfter;
     };
-    for (const Case c : {Case{2.0f, 1.5707964f}, Case{0.5f, 0.475f}, Case{-2.0f, -1.5707964f}})
+    for (const Case c :
+         {Case{2.0f, 1.5707964f, 1.9f}, Case{0.5f, 0.475f, 0.475f}, Case{-2.0f, -1.5707964f, -1.9f}})
     {
         CEntity craft(nullptr);
-        craft.Roll = c.Roll;
+        craft.Roll = c.Angle;
+        craft.Pitch = c.Angle;
         craft.Update();
-        EXPECT_NEAR(craft.Roll, c.After, 1e-6f) << c.Roll;
+        EXPECT_NEAR(craft.Roll, c.RollAfter, 1e-6f) << c.Angle;
+        EXPECT_NEAR(craft.Pitch, c.PitchAfter, 1e-6f) << c.Angle;
     }
 
     CEntity craft(nullptr);

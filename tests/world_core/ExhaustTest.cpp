@@ -1,4 +1,4 @@
-#include "WorldFixture.h"
+#include "tests/world_support/WorldFixture.h"
 
 #include "graphics/D3DState.h"
 #include "world/Exhaust.h"
@@ -33,13 +33,13 @@ TEST_F(ExhaustTest, TheConeIsOneClosedStrip)
                                 {0.5f, -1.0f}, {-0.5f, -1.0f}, {-1.0f, 0.0f}};
     for (int i = 0; i < 6; ++i)
     {
-        EXPECT_EQ(cone[i].X, nozzle[i][0]);
-        EXPECT_EQ(cone[i].Y, nozzle[i][1]);
-        EXPECT_EQ(cone[i].Z, 0.0f);
+        EXPECT_EQ(cone[i].x, nozzle[i][0]);
+        EXPECT_EQ(cone[i].y, nozzle[i][1]);
+        EXPECT_EQ(cone[i].z, 0.0f);
         EXPECT_EQ(cone[i].Color, 0xFFFFFFFFu);
-        EXPECT_EQ(cone[i + 6].X, nozzle[i][0] * 0.5f);
-        EXPECT_EQ(cone[i + 6].Y, nozzle[i][1] * 0.5f);
-        EXPECT_EQ(cone[i + 6].Z, 5.0f);
+        EXPECT_EQ(cone[i + 6].x, nozzle[i][0] * 0.5f);
+        EXPECT_EQ(cone[i + 6].y, nozzle[i][1] * 0.5f);
+        EXPECT_EQ(cone[i + 6].z, 5.0f);
         EXPECT_EQ(cone[i + 6].Color, 0x000080FFu);
     }
 
@@ -65,7 +65,7 @@ TEST_F(ExhaustTest, OnlyTheTailMovesWithTheLength)
         exhaust.Length = length;
         ASSERT_EQ(exhaust.Render(), 0);
         for (int i = 0; i < kExhaustVertexCount; ++i)
-            EXPECT_EQ(GetExhaustVertices()[i].Z, i < 6 ? 0.0f : length) << i;
+            EXPECT_EQ(GetExhaustVertices()[i].z, i < 6 ? 0.0f : length) << i;
     }
 }
 

@@ -1,4 +1,4 @@
-#include "WorldFixture.h"
+#include "tests/world_support/WorldFixture.h"
 
 #include "world/Object.h"
 
@@ -28,6 +28,42 @@ TEST_F(ObjectTest, ABodyOnThePlaneStaysOnIt)
     above.AddThrust(D3DXVECTOR3(1.0f, 2.0f, 3.0f));
     above.Update();
     EXPECT_TRUE(Near(above.Position, D3DXVECTOR3(1.0f, 7.0f, 3.0f)));
+}
+
+TEST_F(ObjectTest, TheNoseTurnsWithYawPitchAndRoll)
+{
+    struct Case
+    {
+        float Yaw, Pitch, Roll, Height;
+        D3DXVECTOR3 Nose;
+    };
+    const float s = std::sin(0.5f), c = std::cos(0.5f);
+    const Case cases[] = {
+        {1.5707964f, 0.0f, 0.0f, 10.0f, {-1.0f, 0.0f, 0.0f}}, // a quarter turn to the left
+        {-0.5f, 0.0f, 0.0f, 10.0f, {s, 0.0f, -c}},
+        {0.0f, 0.5f, 0.0f, 10.0f, {0.0f, s, -c}},       // nose up
+        {0.0f, 0.0f, 1.0f, 10.0f, {0.0f, 0.0f, -1.0f}}, // a roll spins about the nose
+        {0.5f, 0.5f, 0.3f, 10.0f, {-s * c, s, -c * c}},
+        {0.5f, 0.5f, 0.3f, 0.0f, {-s, 0.0f, -c}}, // on the plane: level, still unit length
+    };
+    for (const Case& k : cases)
+    {
+        CObject body(nullptr);
+        body.SetPosition(D3DXVECTOR3(5.0f, k.Height, 7.0f));
+        body.Yaw = k.Yaw;
+        body.Pitch = k.Pitch;
+        body.Roll = k.Roll;
+        body.Update();
+        EXPECT_TRUE(Near(body.Forward, k.Nose, 1e-5f)) << k.Yaw << " " << k.Pitch << " " << k.Roll;
+        // The world matrix carries the body's -z axis along the same nose.
+        const D3DXVECTOR3 ahead(0.0f, 0.0f, -1.0f);
+        D3DXVECTOR3 tip;
+        D3DXVec3TransformCoord(&tip, &ahead, &body.WorldMatrix);
+        if (k.Height != 0.0f)
+        {
+            EXPECT_TRUE(Near(tip - body.Position, k.Nose, 1e-5f));
+        }
+    }
 }
 
 TEST_F(ObjectTest, SpeedsAndThrustsAreCutToFifty)
@@ -177,7 +213,7 @@ TEST_F(ObjectTest, LightsAreKeptNearestFirst)
         std::vector<float> used;
         for (const LightSlot& slot : body.Lights)
         {
-            if (slot.Distance == 0.0f)
+            if (!slot.Used)
                 break;
             used.push_back(slot.Distance);
         }
@@ -206,6 +242,11 @@ TEST_F(ObjectTest, LightsAreKeptNearestFirst)
 
     body.Update(); // the lights are gathered afresh after every update
     EXPECT_TRUE(distances().empty());
+
+    // A light on the surface or inside the body is as used as any other.
+    for (float d : {10.0f, 15.0f, 0.0f, 12.0f, -3.0f})
+        offer(d);
+    EXPECT_EQ(distances(), (std::vector<float>{-3.0f, 0.0f, 10.0f, 12.0f, 15.0f}));
 }
 
 TEST_F(ObjectTest, ACopyTakesTheMotionButNotTheKindOrFrameState)

@@ -1,4 +1,4 @@
-#include "WorldFixture.h"
+#include "tests/world_support/WorldFixture.h"
 
 #include "graphics/Billboard.h"
 

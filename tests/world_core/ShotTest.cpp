@@ -1,4 +1,4 @@
-#include "WorldFixture.h"
+#include "tests/world_support/WorldFixture.h"
 
 #include "world/Trail.h"
 
@@ -141,6 +141,38 @@ TEST_F(ShotTest, AMissileSpeedsUpAndTurnsTowardItsTarget)
     EXPECT_EQ(missile.Target, nullptr);
     EXPECT_GT(missile.Travelled, 1500.0f);
     EXPECT_EQ(missile.State, kShotFading);
+}
+
+TEST_F(ShotTest, AMissileTurnsByAShareThatGrowsWithItsFlightAndSpeedsUpToItsFullSpeed)
+{
+    struct Case
+    {
+        float Travelled; // of the range of 1500
+        float Share;     // of the angle to the target turned in one tick
+        float Speed;
+    };
+    const Case cases[] = {
+        {0.0f, 0.2f, 10.0f},    // launch: a fifth, at 40 % of 25
+        {600.0f, 0.6f, 16.0f},  // 0.4 flown: 0.2 + 0.4
+        {1050.0f, 0.9f, 20.5f}, // 0.7 flown: held at 0.9
+        {1350.0f, 0.9f, 23.5f}, // 0.9 flown
+    };
+    for (const Case& c : cases)
+    {
+        CEntity target(nullptr);
+        PlaceCraft(target, D3DXVECTOR3(300.0f, 0.0f, -300.0f)); // 45 degrees to the right
+        CShot missile;
+        Arm(missile, kWeaponHomingLock);
+        missile.Target = &target;
+        missile.Travelled = c.Travelled;
+        missile.Update();
+        const float turned = c.Share * 0.7853982f;
+        const D3DXVECTOR3 heading(std::sin(turned), 0.0f, -std::cos(turned));
+        EXPECT_TRUE(Near(missile.Direction, heading, 1e-5f)) << c.Travelled;
+        EXPECT_TRUE(Near(missile.Velocity, heading * c.Speed, 1e-4f)) << c.Travelled;
+        EXPECT_TRUE(Near(missile.Position, heading * c.Speed, 1e-4f)) << c.Travelled;
+        EXPECT_FLOAT_EQ(missile.Travelled, c.Travelled + c.Speed) << c.Travelled;
+    }
 }
 
 TEST_F(ShotTest, AMissileThatPassesItsTargetFades)

@@ -1,6 +1,7 @@
-#include "WorldFixture.h"
+#include "tests/world_support/WorldFixture.h"
 
 #include "graphics/Billboard.h"
+#include "platform/win32/crt.h"
 
 #include <cmath>
 
@@ -145,6 +146,70 @@ TEST_F(WeaponTest, ReloadAndFlashesCountDown)
     EXPECT_EQ(shots.GetCount(), 1);
 }
 
+TEST_F(WeaponTest, EveryUpdateRollsTheFlashAnew)
+{
+    CWeapon weapon;
+    for (int seed : {5, 77})
+    {
+        GameSrand(seed);
+        const float first = static_cast<float>(GameRand()) / 32767.0f * 6.2831855f;
+        const float second = static_cast<float>(GameRand()) / 32767.0f * 6.2831855f;
+        GameSrand(seed);
+        for (float roll : {first, second})
+        {
+            weapon.Update();
+            // A roll about the view axis alone.
+            const D3DXQUATERNION& q = weapon.FlashRotation;
+            EXPECT_NEAR(q.x, 0.0f, 1e-6f) << seed;
+            EXPECT_NEAR(q.y, 0.0f, 1e-6f) << seed;
+            EXPECT_NEAR(q.z, std::sin(roll * 0.5f), 1e-5f) << seed;
+            EXPECT_NEAR(q.w, std::cos(roll * 0.5f), 1e-5f) << seed;
+        }
+    }
+}
+
+TEST_F(WeaponTest, ACopyTakesTheSetUpButStartsAfresh)
+{
+    CWeapon source;
+    source.SetType(kWeaponHomingLock);
+    source.SetNumBarrels(6);
+    source.SetDamageLevel(4);
+    source.Alternate = 1;
+    source.ReloadCounter = 33;
+    source.NextBarrel = 2;
+    source.FlashSize = 24.0f;
+    source.FlashAlphas[1] = 255;
+    source.MuzzlePositions[1] = D3DXVECTOR3(1.0f, 2.0f, 3.0f);
+    CEntity locked(nullptr);
+    source.ReloadCounter = 0;
+    ASSERT_EQ(source.AddLock(&locked), 1);
+    source.ReloadCounter = 33;
+
+    CWeapon copy;
+    copy.SetType(kWeaponJyinHeavy);
+    copy.ReloadCounter = 7;
+    copy.NextBarrel = 4;
+    copy.FlashAlphas[1] = 100;
+    copy.MuzzlePositions[1] = D3DXVECTOR3(9.0f, 9.0f, 9.0f);
+    copy.FlashSize = 5.0f;
+    copy.CopyFrom(source);
+    EXPECT_EQ(copy.Type, kWeaponHomingLock);
+    EXPECT_EQ(copy.Barrels, 6);
+    EXPECT_EQ(copy.DamageLevel, 4);
+    EXPECT_EQ(copy.Damage, 360); // 200 x 1.8, recomputed for the type
+    EXPECT_EQ(copy.ReloadTime, 120);
+    EXPECT_EQ(copy.Alternate, 1);
+    EXPECT_EQ(copy.ReloadCounter, 0);
+    EXPECT_EQ(copy.NextBarrel, 0);
+    EXPECT_EQ(copy.FlashAlphas[1], 0);
+    EXPECT_EQ(copy.MuzzlePositions[1], D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(copy.FlashSize, 1.0f);
+    EXPECT_EQ(copy.GetLockCount(), 0);
+    EXPECT_EQ(copy.Locks.GetCapacity(), source.Locks.GetCapacity());
+    EXPECT_FLOAT_EQ(copy.Color1.g, 1.0f);
+    EXPECT_FLOAT_EQ(copy.Color1.r, 0.0f);
+}
+
 TEST_F(WeaponTest, AlternatingBarrelsFireInTurnAtHalfTheReload)
 {
     CPointerList<CShot> shots(20);
@@ -207,15 +272,16 @@ TEST_F(WeaponTest, AimedVolleysLeadMovingCraftButNotDockingPoints)
     ASSERT_EQ(shots.GetCount(), 1);
     EXPECT_TRUE(Near(shots.GetAt(0)->Direction, D3DXVECTOR3(0.0f, 0.0f, -1.0f), 1e-4f));
 
-    // A weapon whose shots do not move has no lead to take.
+    // A weapon whose shots do not move has no lead to take: it aims at the moving target itself.
     shots.RemoveAll();
     firer.Weapon.SetType(7);
     firer.Weapon.ReloadCounter = 0;
     target.Kind = kKindEntity;
+    target.SetPosition(D3DXVECTOR3(300.0f, 0.0f, -400.0f));
     firer.Weapon.FireAt(shots, &firer, &target);
     ASSERT_EQ(shots.GetCount(), 1);
-    EXPECT_TRUE(std::isfinite(shots.GetAt(0)->Position.x));
-    EXPECT_TRUE(Near(shots.GetAt(0)->Direction, D3DXVECTOR3(0.0f, 0.0f, -1.0f), 1e-4f));
+    EXPECT_TRUE(Near(shots.GetAt(0)->Direction, D3DXVECTOR3(0.6f, 0.0f, -0.8f), 1e-4f));
+    EXPECT_TRUE(Near(shots.GetAt(0)->Position, D3DXVECTOR3(0.6f, 0.0f, -0.8f) * 6.5f, 1e-4f));
 }
 
 class HomingTest : public WorldTest
@@ -441,5 +507,199 @@ TEST(RotationArc, TurnsOneUnitVectorOntoAnother)
     RotationArc(&q, &scaled, &unit);
     EXPECT_FALSE(std::isnan(q.w));
     EXPECT_FALSE(std::isnan(q.x));
+}
+} // namespace
+
+namespace
+{
+// The firer's nose for a yaw, pitch and roll: the -z axis raised by the pitch, then turned by the
+// yaw (the roll spins about the nose and leaves it).
+D3DXVECTOR3 NoseOf(float yaw, float pitch)
+{
+    return D3DXVECTOR3(-std::sin(yaw) * std::cos(pitch), std::sin(pitch), -std::cos(yaw) * std::cos(pitch));
+}
+
+// A point of the body's own frame in the world: rolled about z, pitched about x, turned about y,
+// then moved to the body's position.
+D3DXVECTOR3 BodyToWorld(const D3DXVECTOR3& local, const CEntity& body)
+{
+    D3DXMATRIX roll, pitch, yaw, rotation;
+    D3DXMatrixRotationZ(&roll, body.Roll);
+    D3DXMatrixRotationX(&pitch, body.Pitch);
+    D3DXMatrixRotationY(&yaw, body.Yaw);
+    D3DXMatrixMultiply(&rotation, &roll, &pitch);
+    D3DXMatrixMultiply(&rotation, &rotation, &yaw);
+    D3DXVECTOR3 world;
+    D3DXVec3TransformCoord(&world, &local, &rotation);
+    return world + body.Position;
+}
+
+// A firer away from the origin, turned and moved once so that its matrix and nose are its own.
+void Turn(CEntity& firer, float yaw, float pitch, float roll)
+{
+    PlaceCraft(firer, D3DXVECTOR3(100.0f, 30.0f, -40.0f), 20.0f);
+    firer.Yaw = yaw;
+    firer.Pitch = pitch;
+    firer.Roll = roll;
+    firer.CObject::Update();
+}
+
+struct Attitude
+{
+    float Yaw, Pitch, Roll;
+};
+const Attitude Attitudes[] = {{0.7f, 0.0f, 0.0f}, {-1.2f, 0.3f, 0.5f}};
+
+TEST_F(WeaponTest, AStraightVolleyLeavesAlongTheTurnedNoseFromTheTurnedMuzzles)
+{
+    for (const Attitude& a : Attitudes)
+    {
+        SCOPED_TRACE(a.Yaw);
+        CPointerList<CShot> shots(20);
+        CEntity firer(nullptr);
+        Turn(firer, a.Yaw, a.Pitch, a.Roll);
+        EXPECT_TRUE(Near(firer.Forward, NoseOf(a.Yaw, a.Pitch), 1e-5f));
+        firer.Weapon.SetNumBarrels(3);
+        firer.Weapon.Fire(shots, &firer);
+        ASSERT_EQ(shots.GetCount(), 3);
+        const float degrees[] = {-33.75f, 0.0f, 33.75f};
+        for (int i = 0; i < 3; ++i)
+        {
+            const CShot& shot = *shots.GetAt(i);
+            EXPECT_TRUE(Near(shot.Velocity, NoseOf(a.Yaw, a.Pitch) * 50.0f, 1e-3f)) << i;
+            EXPECT_TRUE(Near(shot.Direction, NoseOf(a.Yaw, a.Pitch), 1e-5f)) << i;
+            const float angle = degrees[i] * 3.14159265f / 180.0f;
+            const D3DXVECTOR3 local(-13.0f * std::sin(angle), 0.0f, -13.0f * std::cos(angle));
+            EXPECT_TRUE(Near(shot.Position, BodyToWorld(local, firer), 1e-3f)) << i;
+            EXPECT_TRUE(Near(firer.Weapon.MuzzlePositions[i], shot.Position, 1e-6f)) << i;
+        }
+        if (a.Pitch == 0.0f)
+        {
+            // Level: the middle muzzle is 0.65 radii along the nose.
+            EXPECT_TRUE(Near(shots.GetAt(1)->Position,
+                             firer.Position + 13.0f * D3DXVECTOR3(-std::sin(a.Yaw), 0.0f, -std::cos(a.Yaw)),
+                             1e-3f));
+        }
+    }
+}
+
+TEST_F(WeaponTest, AnAimedVolleyFromATurnedFirerLeavesTowardItsTarget)
+{
+    struct Case
+    {
+        Attitude Firer;
+        D3DXVECTOR3 TargetOffset;
+    };
+    const Case cases[] = {
+        {{0.7f, 0.0f, 0.0f}, {300.0f, 0.0f, -200.0f}},
+        {{0.7f, 0.0f, 0.0f}, {-500.0f, 0.0f, 100.0f}},
+        {{-1.2f, 0.3f, 0.5f}, {200.0f, 150.0f, 400.0f}},
+        // Straight behind the turned firer: the shot still leaves toward the target.
+        {{0.7f, 0.0f, 0.0f}, -600.0f * NoseOf(0.7f, 0.0f)},
+        {{-1.2f, 0.3f, 0.5f}, -600.0f * NoseOf(-1.2f, 0.3f)},
+        {{0.7f, 0.0f, 0.0f}, -600.0f * NoseOf(0.7f, 0.0f) + D3DXVECTOR3(0.0f, 0.02f, 0.0f)},
+        {{0.7f, 0.0f, 0.0f}, -600.0f * NoseOf(0.7f, 0.0f) + D3DXVECTOR3(0.01f, 0.0f, 0.0f)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.Firer.Yaw << " at " << c.TargetOffset.x << ", "
+                                          << c.TargetOffset.y << ", " << c.TargetOffset.z);
+        CPointerList<CShot> shots(20);
+        CEntity firer(nullptr);
+        Turn(firer, c.Firer.Yaw, c.Firer.Pitch, c.Firer.Roll);
+        firer.Weapon.SetType(kWeaponJyinLight);
+        CEntity target(nullptr);
+        PlaceCraft(target, firer.Position + c.TargetOffset);
+        firer.Weapon.FireAt(shots, &firer, &target);
+        ASSERT_EQ(shots.GetCount(), 1);
+        D3DXVECTOR3 aim = c.TargetOffset;
+        D3DXVec3Normalize(&aim, &aim);
+        const CShot& shot = *shots.GetAt(0);
+        EXPECT_TRUE(Near(shot.Velocity, aim * 25.0f, 2e-3f));
+        EXPECT_TRUE(Near(shot.Direction, aim, 1e-4f));
+        if (c.Firer.Pitch == 0.0f)
+        {
+            // Level and aimed in the plane: the muzzle is 0.65 radii along the aim.
+            EXPECT_TRUE(Near(shot.Position, firer.Position + aim * 13.0f, 2e-3f));
+        }
+    }
+}
+
+TEST_F(WeaponTest, TheMuzzlesOfAnAimedVolleyFanAroundTheAim)
+{
+    // Level firer at yaw 0.7, target 60 degrees to its left in the plane: the fan turns with the aim.
+    CPointerList<CShot> shots(20);
+    CEntity firer(nullptr);
+    Turn(firer, 0.7f, 0.0f, 0.0f);
+    firer.Weapon.SetNumBarrels(3);
+    const float bearing = 0.7f + 1.0471976f;
+    CEntity target(nullptr);
+    PlaceCraft(target, firer.Position + 800.0f * D3DXVECTOR3(-std::sin(bearing), 0.0f, -std::cos(bearing)));
+    firer.Weapon.FireAt(shots, &firer, &target);
+    ASSERT_EQ(shots.GetCount(), 3);
+    const float degrees[] = {-33.75f, 0.0f, 33.75f};
+    for (int i = 0; i < 3; ++i)
+    {
+        const float angle = bearing + degrees[i] * 3.14159265f / 180.0f;
+        EXPECT_TRUE(Near(shots.GetAt(i)->Position,
+                         firer.Position - 13.0f * D3DXVECTOR3(std::sin(angle), 0.0f, std::cos(angle)), 2e-3f))
+            << i;
+    }
+}
+
+TEST_F(HomingTest, MissilesFromATurnedFirerLeaveSquareToItsSideAndFanAroundItsNose)
+{
+    CPointerList<CShot> shots(20);
+    const float yaw = 0.7f;
+    m_firer.Yaw = yaw;
+    m_firer.SetPosition(D3DXVECTOR3(100.0f, 0.0f, -40.0f));
+    m_firer.CObject::Update();
+    m_firer.Weapon.AddLock(&Enemy(0, m_firer.Position + D3DXVECTOR3(0.0f, 0.0f, -500.0f)));
+    m_firer.Weapon.FireHLW(shots, &m_firer);
+    ASSERT_EQ(shots.GetCount(), 4);
+    // Launch points above and below the tail: one radius behind, half a radius up and down.
+    const D3DXVECTOR3 tail = m_firer.Position + 10.0f * D3DXVECTOR3(std::sin(yaw), 0.0f, std::cos(yaw));
+    EXPECT_TRUE(Near(m_firer.Weapon.MuzzlePositions[0], tail + D3DXVECTOR3(0.0f, 5.0f, 0.0f), 1e-4f));
+    EXPECT_TRUE(Near(m_firer.Weapon.MuzzlePositions[1], tail - D3DXVECTOR3(0.0f, 5.0f, 0.0f), 1e-4f));
+    // Square to the left of the nose (the nose turned a quarter more), fanned up and down by
+    // 45 degrees for the first pair and 135 for the second; the even shot of a pair goes up.
+    const D3DXVECTOR3 side(-std::cos(yaw), 0.0f, std::sin(yaw));
+    const float fan[] = {0.7853982f, 0.7853982f, 2.3561945f, 2.3561945f};
+    for (int k = 0; k < 4; ++k)
+    {
+        const CShot& shot = *shots.GetAt(k);
+        const float up = k % 2 == 0 ? 1.0f : -1.0f;
+        const D3DXVECTOR3 expected = side * std::cos(fan[k]) + D3DXVECTOR3(0.0f, up * std::sin(fan[k]), 0.0f);
+        EXPECT_TRUE(Near(shot.Direction, expected, 1e-4f)) << k;
+        EXPECT_TRUE(Near(shot.Position, m_firer.Weapon.MuzzlePositions[k % 2], 1e-6f)) << k;
+    }
+}
+
+TEST_F(WeaponTest, APodAimsFromItsRimAtAnOffAxisTarget)
+{
+    CPointerList<CShot> shots(20);
+    CEntity owner(nullptr);
+    CPod pod(&owner);
+    pod.Position = D3DXVECTOR3(50.0f, 10.0f, -20.0f);
+    pod.Weapon.ReloadCounter = 0;
+    CEntity target(nullptr);
+    const D3DXVECTOR3 offset(300.0f, -100.0f, 200.0f);
+    PlaceCraft(target, pod.Position + offset);
+    const int ammunition = pod.Ammunition;
+    pod.Weapon.FireFromPod(shots, &pod, &target);
+    ASSERT_EQ(shots.GetCount(), 1);
+    D3DXVECTOR3 aim = offset;
+    D3DXVec3Normalize(&aim, &aim);
+    const CShot& shot = *shots.GetAt(0);
+    EXPECT_TRUE(Near(shot.Position, pod.Position + aim * 6.0f, 1e-4f));
+    EXPECT_TRUE(Near(shot.Direction, aim, 1e-5f));
+    EXPECT_TRUE(Near(shot.Velocity, aim * pod.Weapon.ShotSpeed, 1e-3f));
+    EXPECT_EQ(shot.Firer, &owner);
+    EXPECT_EQ(shot.Target, &target);
+    EXPECT_TRUE(Near(pod.Weapon.MuzzlePositions[0], shot.Position, 1e-6f));
+    EXPECT_EQ(pod.Weapon.FlashAlphas[0], 192);
+    EXPECT_FLOAT_EQ(pod.Weapon.FlashColor[0], (shot.Color1.r + shot.Color2.r) * 0.5f);
+    EXPECT_FLOAT_EQ(pod.Weapon.FlashColor[1], (shot.Color1.g + shot.Color2.g) * 0.5f);
+    EXPECT_EQ(pod.Ammunition, ammunition - 1);
 }
 } // namespace

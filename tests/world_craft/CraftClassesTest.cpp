@@ -1,4 +1,4 @@
-#include "tests/world_craft/WorldFixture.h"
+#include "tests/world_support/WorldFixture.h"
 
 #include "tests/graphics/ContentFolder.h"
 
@@ -151,7 +151,8 @@ TEST_F(CraftTest, LoadingAClassGivesNewCraftTheScaledMeshRadius)
         EXPECT_NE(TextureManager.GetTexture(c.Texture), nullptr);
 
         std::unique_ptr<CEntity> after(c.Make());
-        EXPECT_EQ(before->Radius, earlier);
+        // Before the class's first load its craft have radius 1.0; once loaded, the class's radius.
+        EXPECT_TRUE(earlier == 1.0f || earlier == after->Radius) << earlier;
         EXPECT_EQ(after->Mesh, before->Mesh);
         ASSERT_NE(after->Mesh->Mesh, nullptr);
         EXPECT_NEAR(after->Radius, UnscaledRadius(c.MeshId) * c.Scale, 1e-3f * after->Radius);

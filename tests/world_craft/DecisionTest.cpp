@@ -1,4 +1,4 @@
-#include "tests/world_craft/WorldFixture.h"
+#include "tests/world_support/WorldFixture.h"
 
 #include "world/CraftClasses.h"
 #include "world/Player.h"
@@ -335,8 +335,9 @@ TEST_F(DecisionTest, AlliedCraftReturnsToAStrayedPlayer)
         int FlagBefore;
         int FlagAfter;
     };
-    // Beyond 6000 the craft turns back; below 4000 it is free again; between, it keeps its mode.
-    const Case cases[] = {{6001, 0, 1}, {5000, 1, 1}, {5000, 0, 0}, {3999, 1, 0}};
+    // Beyond 6000 the craft turns back; below 4000 it is free again; between, and at either
+    // bound, it keeps its mode.
+    const Case cases[] = {{6001, 0, 1}, {6000, 0, 0}, {5000, 1, 1}, {5000, 0, 0}, {4000, 1, 1}, {3999, 1, 0}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.PlayerDistance);
@@ -458,6 +459,171 @@ TEST_F(DecisionTest, TheBestRatedEnemyIsEngaged)
         scene.Decide(*me);
         EXPECT_EQ(me->Target, enemies[c.Chosen]);
     }
+}
+
+TEST_F(DecisionTest, EachTermOfTheRating)
+{
+    // A full-health Jyin scout at the origin heading -z rates a full-health allied fighter: both
+    // class 2, both accelerating 0.6667, both score 0. Aside at surface distance 700 the fighter
+    // rates 1 (the near band); ahead at 700, 0 (the facing bonus takes one off).
+    const D3DXVECTOR3 aside(702, 0, 0);
+    const D3DXVECTOR3 ahead(0, 0, -702);
+    using Adjust = std::function<void(CEntity & enemy, CEntity & me, Scene & scene)>;
+    auto weaker = [](CEntity& e) // strength 150: class 1, one below mine
+    {
+        e.SetShield(0);
+        e.SetHitPoints(150);
+    };
+    auto pod = [](Scene& s, D3DXVECTOR3 at)
+    {
+        CPod* p = new CPod(nullptr);
+        p->Position = at;
+        s.Pods.Add(p);
+    };
+    struct Case
+    {
+        const char* Name;
+        D3DXVECTOR3 Position;
+        Adjust Change;
+        int Rating;
+    };
+    const Case cases[] = {
+        {"aside", aside, nullptr, 1},
+        {"ahead", ahead, nullptr, 0},
+        {"weaker", aside, [&](CEntity& e, CEntity&, Scene&) { weaker(e); }, 2},
+        {"weaker, but accelerating faster", aside,
+         [&](CEntity& e, CEntity&, Scene&)
+         {
+             weaker(e);
+             e.Acceleration = 1.0f;
+         },
+         1},
+        {"weaker and accelerating slower", aside,
+         [&](CEntity& e, CEntity&, Scene&)
+         {
+             weaker(e);
+             e.Acceleration = 0.1f;
+         },
+         3},
+        {"weaker, but scored more", aside,
+         [&](CEntity& e, CEntity&, Scene&)
+         {
+             weaker(e);
+             e.Score = 100;
+         },
+         1},
+        {"weaker and I scored more", aside,
+         [&](CEntity& e, CEntity& me, Scene&)
+         {
+             weaker(e);
+             me.Score = 100;
+         },
+         3},
+        {"just inside the near band", {660, 0, 0}, nullptr, 0},
+        {"on the near band", {662, 0, 0}, nullptr, 1},
+        {"on the middle band", {1342, 0, 0}, nullptr, 2},
+        {"just inside the far band", {2001.9f, 0, 0}, nullptr, 2},
+        {"on the far band", {2002, 0, 0}, nullptr, 3},
+        {"a pod at 2000", aside,
+         [&](CEntity& e, CEntity&, Scene& s) { pod(s, e.Position + D3DXVECTOR3(2000, 0, 0)); }, 2},
+        {"two pods near", aside,
+         [&](CEntity& e, CEntity&, Scene& s)
+         {
+             pod(s, e.Position);
+             pod(s, e.Position + D3DXVECTOR3(0, 0, 1500));
+         },
+         3},
+        {"a pod beyond 2000", aside,
+         [&](CEntity& e, CEntity&, Scene& s) { pod(s, e.Position + D3DXVECTOR3(2001, 0, 0)); }, 1},
+        {"just inside the facing cone", {496, 0, -497}, nullptr, 0},
+        {"just outside the facing cone", {497, 0, -496}, nullptr, 1},
+        {"targeting a blocker", aside,
+         [](CEntity& e, CEntity&, Scene& s)
+         {
+             CEntity* station = s.Add<CDockingPoint>(s.Own, {5000, 0, 0});
+             station->Blocker = 1;
+             e.Target = station;
+         },
+         0},
+        {"targeting another craft", aside,
+         [](CEntity& e, CEntity&, Scene& s) {
+             e.Target = s.Add<CMSFighter>(s.Own, {5000, 0, 0});
+         },
+         1},
+        {"targeting me", aside, [](CEntity& e, CEntity& me, Scene&) { e.Target = &me; }, 0},
+        {"targeting me, a blocker", aside,
+         [](CEntity& e, CEntity& me, Scene&)
+         {
+             me.Blocker = 1;
+             e.Target = &me;
+         },
+         -1},
+        {"stunned", aside, [](CEntity& e, CEntity&, Scene&) { e.StunFrames = 3; }, 0},
+        {"stunned, but a blocker", aside,
+         [](CEntity& e, CEntity&, Scene&)
+         {
+             e.StunFrames = 3;
+             e.Blocker = 1;
+         },
+         1},
+        {"my current target", aside, [](CEntity& e, CEntity& me, Scene&) { me.Target = &e; }, 0},
+        // At my own centre: no band, no direction to face.
+        {"at my centre", {0, 0, 0}, nullptr, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        Scene scene;
+        CJyinScout* me = scene.Add<CJyinScout>(scene.Own, {0, 0, 0});
+        CEntity* enemy = scene.Add<CMSFighter>(scene.Opposing, c.Position);
+        ASSERT_FLOAT_EQ(me->GetAcceleration(), enemy->GetAcceleration());
+        if (c.Change)
+            c.Change(*enemy, *me, scene);
+        EXPECT_EQ(me->RateEnemy(*enemy, scene.Pods), c.Rating);
+    }
+}
+
+TEST_F(DecisionTest, TheAimLeadsByTheShotsFlightTime)
+{
+    struct Case
+    {
+        const char* Name;
+        WeaponType Weapon;
+        bool Station;
+        D3DXVECTOR3 Aim;
+    };
+    // A target 1000 ahead moving (10, 0, -5) per tick.
+    const Case cases[] = {
+        {"Jyin cannon, 40 ticks", kWeaponJyinLight, false, {400, 0, -1200}},
+        {"beam, 20 ticks", kWeaponBeam, false, {200, 0, -1100}},
+        {"shots that do not move lead nothing", 7, false, {0, 0, -1000}},
+        {"a station is aimed at directly", kWeaponJyinLight, true, {0, 0, -1000}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        Scene scene;
+        CJyinScout* me = scene.Add<CJyinScout>(scene.Own, {0, 0, 0});
+        me->Weapon.SetType(c.Weapon);
+        CEntity* target = c.Station
+                              ? static_cast<CEntity*>(scene.Add<CDockingPoint>(scene.Opposing, {0, 0, -1000}))
+                              : scene.Add<CMSFighter>(scene.Opposing, {0, 0, -1000});
+        target->Velocity = D3DXVECTOR3(10, 0, -5);
+        EXPECT_TRUE(Near(me->AimPoint(*target), c.Aim, 1e-3f));
+    }
+}
+
+TEST_F(DecisionTest, AnEnemyAtTheCraftsOwnCentreIsTargetedWithoutATurnOrAShot)
+{
+    Scene scene;
+    CJyinScout* me = scene.Add<CJyinScout>(scene.Own, {0, 0, 0});
+    CEntity* enemy = scene.Add<CMSFighter>(scene.Opposing, {0, 0, 0});
+    scene.Decide(*me);
+    EXPECT_EQ(me->Target, enemy);
+    EXPECT_EQ(me->FireFlag, 0);
+    EXPECT_EQ(TurnOf(*me), Turn::None);
+    EXPECT_EQ(MotionOf(*me), Motion::Decelerate);
+    EXPECT_EQ(Traces("CEntity::MakeDecision").back(), "Leaving CEntity::MakeDecision!");
 }
 
 TEST_F(DecisionTest, MovingTargetsAreLedAndStationsAimedAtDirectly)

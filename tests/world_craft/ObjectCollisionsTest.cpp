@@ -1,4 +1,4 @@
-#include "tests/world_craft/WorldFixture.h"
+#include "tests/world_support/WorldFixture.h"
 
 #include "world/CraftClasses.h"
 #include "world/ObjectCollisions.h"
@@ -49,6 +49,34 @@ TEST_F(CollisionTest, PairsExchangeMomentumWhenTouchingAndClosing)
         // 10 / 100, negated by the side A passes on; B is at rest and spins A not at all.
         {"glancing", {0, 0, 15}, {1, 0, 1}, {}, {0, 0, -0.6f}, {0, 0, 0.6f}, 0.0f, -0.0414214f},
         {"coincident centres", {0, 0, 0}, {3, 0, 0}, {}, {}, {}, 0.0f, 0.0f},
+        // Both cross the line: J = 2 (0.6 + 0.06) / 20 = 0.066. B is spun by A's sqrt(2) - 1
+        // across, negated (A passes on B's left); A by B's 0.1 sqrt(2) + 0.1, not negated. Mirrored
+        // in x, both signs turn.
+        {"both crossing",
+         {0, 0, 15},
+         {1, 0, 1},
+         {-0.1f, 0, -0.1f},
+         {0, 0, -0.66f},
+         {0, 0, 0.66f},
+         0.0241421f,
+         -0.0414214f},
+        {"both crossing, mirrored",
+         {0, 0, 15},
+         {-1, 0, 1},
+         {0.1f, 0, -0.1f},
+         {0, 0, -0.66f},
+         {0, 0, 0.66f},
+         -0.0241421f,
+         0.0414214f},
+        // B the faster: the spins are reckoned against B's motion relative to A, and both turn.
+        {"B the faster",
+         {0, 0, 15},
+         {0.1f, 0, 0.1f},
+         {-1, 0, -1},
+         {0, 0, -0.66f},
+         {0, 0, 0.66f},
+         -0.05f,
+         0.0041421f},
     };
     for (const Case& c : cases)
     {
@@ -147,6 +175,39 @@ TEST_F(CollisionTest, CraftLightTheirNeighbours)
     }
 }
 
+TEST_F(CollisionTest, TwoCraftLightEachOtherEachWithItsOwnLight)
+{
+    // An allied fighter of radius 1 and a Jyin scout of radius 2 warping in, 25 apart: each
+    // receives the other's colour from the other's centre with the other's reach.
+    CPointerList<CEntity> craft(2);
+    CEntity* fighter = new CMSFighter();
+    fighter->Radius = fighter->BaseRadius = 1.0f;
+    fighter->Position = D3DXVECTOR3(0, 0, 0);
+    CEntity* scout = new CJyinScout();
+    scout->Radius = scout->BaseRadius = 2.0f;
+    scout->Position = D3DXVECTOR3(25, 0, 0);
+    scout->BeginWarpEffect();
+    scout->WarpFade = 0.7f;
+    craft.Add(fighter);
+    craft.Add(scout);
+    CheckAndRunObjectCollisions(craft);
+
+    const LightSlot& onFighter = fighter->Lights[0];
+    ASSERT_TRUE(onFighter.Used);
+    EXPECT_FLOAT_EQ(onFighter.Light.Diffuse.g, 0.7f);
+    EXPECT_EQ(onFighter.Light.Range, 60.0f);
+    EXPECT_TRUE(Near(onFighter.Light.Position, scout->Position));
+    EXPECT_FLOAT_EQ(onFighter.Distance, 24.0f);
+    const LightSlot& onScout = scout->Lights[0];
+    ASSERT_TRUE(onScout.Used);
+    EXPECT_FLOAT_EQ(onScout.Light.Diffuse.g, 0.4f);
+    EXPECT_EQ(onScout.Light.Range, 30.0f);
+    EXPECT_TRUE(Near(onScout.Light.Position, fighter->Position));
+    EXPECT_FLOAT_EQ(onScout.Distance, 23.0f);
+    EXPECT_FALSE(fighter->Lights[1].Used);
+    EXPECT_FALSE(scout->Lights[1].Used);
+}
+
 TEST_F(CollisionTest, AnEmptyListMakesNoPairs)
 {
     CPointerList<CEntity> empty(8);
@@ -205,6 +266,34 @@ TEST_F(CollisionTest, PodsStopAgainstWhatTheyHitAndSpinIt)
              return Body({16.5f, 0, 0}, {}, 5.0f, 10.0f);
          },
          {10, 0, 0},
+         {},
+         {},
+         0.0f},
+        // Mirrored in x, with a body ten times heavier: J = 2 x 0.5 x 3 / 55; the spin 2 x 5 / 500
+        // is not held and not negated.
+        {"glancing, mirrored",
+         [] {
+             return Body({-6, 0, 8}, {}, 50.0f, 10.0f);
+         },
+         {-5, 0, 0},
+         {1.6363636f, 0, -2.1818182f},
+         {-0.1636364f, 0, 0.2181818f},
+         0.02f},
+        // The body the faster, closing on the slow pod: J = 2 (0.3 + 1.5) / 10; the spin
+        // 0.4 x 5 / 50, reckoned against the body's motion relative to the pod, is not negated.
+        {"the body the faster",
+         [] {
+             return Body({6, 0, 8}, {-5, 0, 0}, 5.0f, 10.0f);
+         },
+         {1, 0, 0},
+         {-1.08f, 0, -1.44f},
+         {1.08f, 0, 1.44f},
+         0.04f},
+        {"coincident centres",
+         [] {
+             return Body({0, 0, 0}, {}, 5.0f, 10.0f);
+         },
+         {5, 0, 0},
          {},
          {},
          0.0f},

@@ -1,4 +1,4 @@
-#include "tests/world_craft/WorldFixture.h"
+#include "tests/world_support/WorldFixture.h"
 
 #include "graphics/Billboard.h"
 #include "shell/GameState.h"

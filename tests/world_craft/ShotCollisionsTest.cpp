@@ -1,4 +1,4 @@
-#include "tests/world_craft/WorldFixture.h"
+#include "tests/world_support/WorldFixture.h"
 
 #include "world/CraftClasses.h"
 #include "world/ShotCollisions.h"
@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -285,6 +286,91 @@ TEST_F(ShotMeshTest, HullHitsSparkSoundAndThrowJunk)
             EXPECT_EQ(point->RedFade, 0);
             EXPECT_EQ(point->AlphaFade, 3);
         }
+        m_shots.RemoveAll();
+        m_impacts.RemoveAll();
+        m_junk.Points.RemoveAll();
+    }
+}
+
+// How far along the ray, given in the craft's own frame, its mesh lies.
+float MeshDistance(CProgressiveMesh* mesh, const D3DXVECTOR3& start, const D3DXVECTOR3& direction)
+{
+    BOOL hit = FALSE;
+    float distance = -1.0f;
+    D3DXIntersect(mesh->Mesh, &start, &direction, &hit, nullptr, nullptr, nullptr, &distance, nullptr,
+                  nullptr);
+    return hit ? distance : -1.0f;
+}
+
+TEST_F(ShotMeshTest, ATurnedHullIsStruckWhereItsTurnedMeshLies)
+{
+    // The shot flies from the origin along -z at a craft 30 ahead. Turned a quarter about y, the
+    // craft shows the shot its own -x side (its frame's x runs along the world's -z); pitched a
+    // quarter, its top (its y runs along the world's z).
+    struct Case
+    {
+        const char* Name;
+        float Yaw, Pitch;
+        D3DXVECTOR3 Start, Direction; // the shot's path in the craft's own frame
+    };
+    const Case cases[] = {
+        {"level", 0.0f, 0.0f, {0, 0, 30}, {0, 0, -1}},
+        {"yawed", 1.5707964f, 0.0f, {-30, 0, 0}, {1, 0, 0}},
+        {"pitched", 0.0f, 1.5707964f, {0, 30, 0}, {0, -1, 0}},
+        {"pitched down", 0.0f, -1.5707964f, {0, -30, 0}, {0, 1, 0}},
+    };
+    std::vector<float> struck;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        CPointerList<CEntity> craft(1);
+        CEntity* victim = Victim<CJyinScout>();
+        victim->Yaw = c.Yaw;
+        victim->Pitch = c.Pitch;
+        craft.Add(victim);
+        CShot* shot = Beam();
+        m_shots.Add(shot);
+        Collide(craft);
+        const float expected = MeshDistance(m_mesh, c.Start, c.Direction);
+        ASSERT_GT(expected, 0.0f);
+        ASSERT_EQ(shot->State, kShotDead);
+        EXPECT_TRUE(Near(shot->Position, D3DXVECTOR3(0.0f, 0.0f, -expected), 1e-3f));
+        struck.push_back(expected);
+        m_shots.RemoveAll();
+        m_impacts.RemoveAll();
+        m_junk.Points.RemoveAll();
+    }
+    // The four sides lie at different depths, so a wrong turn strikes at the wrong place.
+    EXPECT_NE(struck[0], struck[1]);
+    EXPECT_NE(struck[0], struck[2]);
+    EXPECT_NE(struck[2], struck[3]);
+}
+
+TEST_F(ShotMeshTest, AShieldNoStrongerThanTheShotLetsItReachTheHull)
+{
+    struct Case
+    {
+        float Shield; // against 40 damage
+        bool OnTheSphere;
+        int ShieldFlag;
+    };
+    const Case cases[] = {{40.5f, true, 1}, {40.0f, false, 0}, {39.5f, false, 0}};
+    const float hull = MeshDistance(m_mesh, D3DXVECTOR3(0, 0, 30), D3DXVECTOR3(0, 0, -1));
+    ASSERT_GT(hull, 30.0f - m_radius + 1e-2f); // the hull lies inside the sphere
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.Shield);
+        CPointerList<CEntity> craft(1);
+        CEntity* victim = Victim<CJyinScout>();
+        victim->SetShield(c.Shield);
+        craft.Add(victim);
+        CShot* shot = Beam();
+        m_shots.Add(shot);
+        Collide(craft);
+        const float depth = c.OnTheSphere ? 30.0f - m_radius : hull;
+        EXPECT_TRUE(Near(shot->Position, D3DXVECTOR3(0.0f, 0.0f, -depth), 1e-3f));
+        ASSERT_EQ(m_impacts.GetCount(), 1);
+        EXPECT_EQ(m_impacts.GetAt(0)->Shield, c.ShieldFlag);
         m_shots.RemoveAll();
         m_impacts.RemoveAll();
         m_junk.Points.RemoveAll();

@@ -2,13 +2,16 @@
 
 #include "graphics/Camera.h"
 #include "graphics/Color.h"
+#include "graphics/D3DState.h"
 #include "graphics/RenderStates.h"
 #include "graphics/TextureManager.h"
+#include "platform/win32/crt.h"
 #include "world/Dust.h"
 #include "world/SkyGlobe.h"
 #include "world/Stars.h"
 
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -125,6 +128,32 @@ TEST_F(BackdropTest, StarsLieOnTheSkySphereWithinFortyFiveDegreesOfTheHorizon)
         EXPECT_EQ(IsStarAngleAccepted(c.angle), c.accepted) << c.angle;
 }
 
+// The generator's next value as the world's random fraction.
+float NextFraction()
+{
+    return static_cast<float>(GameRand()) / 32767.0f;
+}
+
+TEST_F(BackdropTest, AStarIsRaisedByItsElevationThenTurnedToItsHeading)
+{
+    GameSrand(4321);
+    float elevation;
+    do
+        elevation = NextFraction() * 6.2831855f;
+    while (!IsStarAngleAccepted(elevation));
+    const float heading = NextFraction() * 6.2831855f;
+    const int grey = 128 + static_cast<int>(NextFraction() * 96.0f);
+
+    GameSrand(4321);
+    CStars stars;
+    const PointVertex& first = stars.Stars[0];
+    // Raised about x by the elevation first, then turned about the vertical by the heading.
+    const D3DXVECTOR3 expected(-50.0f * std::cos(elevation) * std::sin(heading), 50.0f * std::sin(elevation),
+                               -50.0f * std::cos(elevation) * std::cos(heading));
+    EXPECT_TRUE(Near(D3DXVECTOR3(first.x, first.y, first.z), expected, 1e-3f));
+    EXPECT_EQ(first.Color, PackColor(255, grey, grey, grey));
+}
+
 TEST_F(BackdropTest, StarsDrawStreaksThenPointsWithoutTheViewTranslation)
 {
     PrepareAway();
@@ -224,8 +253,7 @@ TEST_F(BackdropTest, AFailedStarRenderNamesItsStepAndRestoresTheView)
         ClearFailures();
     }
 
-    delete[] stars.Stars;
-    stars.Stars = nullptr;
+    stars.Stars.reset();
     ClearErrors();
     EXPECT_EQ(stars.Render(D3DXVECTOR3()), E_FAIL);
     EXPECT_EQ(ReportedErrors(), (std::vector<ReportedError>{{"CStar::Render", "No Star List For Render!"}}));
@@ -272,7 +300,9 @@ TEST_F(BackdropTest, DustRecyclesMotesBeyondItsRadiusAndFadesByDistance)
         const float distance = D3DXVec3Length(&offset);
         EXPECT_NEAR(distance, c.moved ? 742.5f : c.distance, 0.01f);
         if (!c.moved)
+        {
             EXPECT_FLOAT_EQ(mote.z, camera.z + c.distance);
+        }
         EXPECT_EQ(AlphaOf(mote.Color), c.alpha);
         EXPECT_EQ(mote.Color & 0xffffff, 0x203040u);
     }
@@ -282,6 +312,58 @@ TEST_F(BackdropTest, DustRecyclesMotesBeyondItsRadiusAndFadesByDistance)
         const PointVertex& mote = dust.Motes[i];
         const D3DXVECTOR3 offset(mote.x - camera.x, mote.y - camera.y, mote.z - camera.z);
         EXPECT_LE(D3DXVec3Length(&offset), 750.0f);
+    }
+}
+
+TEST_F(BackdropTest, ARecycledMoteGoesInTheDirectionDrawnAsXThenYThenZ)
+{
+    const D3DXVECTOR3 camera(100.0f, -40.0f, 25.0f);
+    CDust dust;
+    for (int i = 0; i < CDust::Count; ++i)
+        dust.Motes[i] = {camera.x, camera.y, camera.z, 0xff000000u};
+    dust.Motes[3].z += 2000.0f;
+
+    GameSrand(99);
+    const float x = 1.0f - 2.0f * NextFraction();
+    const float y = 1.0f - 2.0f * NextFraction();
+    const float z = 1.0f - 2.0f * NextFraction();
+    const float length = std::sqrt(x * x + y * y + z * z);
+    GameSrand(99);
+    dust.RecycleParticles(camera);
+    const PointVertex& mote = dust.Motes[3];
+    EXPECT_TRUE(
+        Near(D3DXVECTOR3(mote.x, mote.y, mote.z), camera + D3DXVECTOR3(x, y, z) * (742.5f / length), 1e-2f));
+}
+
+TEST_F(BackdropTest, UnloadingTheStarAndDustBuffersAnswersTheReleasesResult)
+{
+    PrepareAway();
+    CStars stars;
+    CDust dust;
+    struct Case
+    {
+        const char* name;
+        HRESULT (*load)();
+        HRESULT (*unload)();
+        std::function<HRESULT()> render;
+    };
+    const Case cases[] = {
+        {"stars", LoadStarDynamics, UnloadStarDynamics, [&stars] { return stars.Render(D3DXVECTOR3()); }},
+        {"dust", LoadDustDynamics, UnloadDustDynamics, [&dust] { return dust.Render(D3DXVECTOR3()); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.load(), S_OK);
+        ASSERT_EQ(c.render(), S_OK);
+        // The device's stream still holds the buffer: one reference stays after the unload's.
+        IDirect3DVertexBuffer8* held = nullptr;
+        UINT stride = 0;
+        ASSERT_EQ(D3DState::Device->GetStreamSource(0, &held, &stride), D3D_OK);
+        ASSERT_NE(held, nullptr);
+        EXPECT_EQ(c.unload(), 1);
+        EXPECT_EQ(held->Release(), 0u);
+        EXPECT_EQ(c.unload(), 0); // nothing left to release
     }
 }
 
@@ -309,8 +391,7 @@ TEST_F(BackdropTest, DustDrawsAThousandStreaksAndPointsInTheCurrentView)
     EXPECT_TRUE(Reported("CDust::Render", "Render Dust Failed!"));
     ClearFailures();
 
-    delete[] dust.Motes;
-    dust.Motes = nullptr;
+    dust.Motes.reset();
     ClearErrors();
     EXPECT_EQ(dust.Render(D3DXVECTOR3()), E_FAIL);
     EXPECT_EQ(ReportedErrors(), (std::vector<ReportedError>{{"CDust::Render", "No Dust List For Render!"}}));

@@ -23,13 +23,15 @@ protected:
 
 TEST_F(DebrisTest, RocksTakeTheirSizeClassAndTheKeptRadius)
 {
-    // Before the dynamics have ever loaded the kept radii are 1.
-    for (float& radius : DebrisRadii)
-        radius = 1.0f;
+    // A rock takes the radius kept for its size class, whatever the meshes are doing.
+    const float kept[kDebrisSizeClasses] = {7.5f, 3.25f, 2.0f};
+    for (int size = 0; size < kDebrisSizeClasses; ++size)
+        DebrisRadii[size] = kept[size];
+    for (int size = 0; size < kDebrisSizeClasses; ++size)
     {
-        CDebris early(kDebrisBig);
-        EXPECT_EQ(early.Radius, 1.0f);
-        EXPECT_EQ(early.BaseRadius, 1.0f);
+        CDebris early(size);
+        EXPECT_EQ(early.Radius, kept[size]) << size;
+        EXPECT_EQ(early.BaseRadius, kept[size]) << size;
     }
 
     LoadBoth();
@@ -135,13 +137,23 @@ TEST_F(DebrisTest, RocksDrawTheirMeshAtTheirDistanceScale)
     LoadBoth();
     CDebris rock(kDebrisSmall);
     rock.DistanceScale = 0.5f;
+    rock.Position = D3DXVECTOR3(120.0f, 10.0f, -300.0f);
+    rock.Yaw = 1.5707964f;
     rock.Update();
     ClearLog();
     ASSERT_EQ(rock.Render(1.0f), S_OK) << ::testing::PrintToString(ReportedErrors());
     ASSERT_FALSE(Draws().empty());
+    // Scaled in its own frame, then turned (a quarter about y: x runs to -z) and moved to its place,
+    // which the scale leaves alone.
     const D3DMATRIX& world = Draws()[0].state.transforms[D3DTS_WORLD];
-    EXPECT_NEAR(std::sqrt(world._11 * world._11 + world._12 * world._12 + world._13 * world._13), 0.5f,
-                1e-5f);
+    D3DXVECTOR3 rows[4] = {{world._11, world._12, world._13},
+                           {world._21, world._22, world._23},
+                           {world._31, world._32, world._33},
+                           {world._41, world._42, world._43}};
+    EXPECT_TRUE(Near(rows[0], D3DXVECTOR3(0.0f, 0.0f, -0.5f), 1e-5f));
+    EXPECT_TRUE(Near(rows[1], D3DXVECTOR3(0.0f, 0.5f, 0.0f), 1e-5f));
+    EXPECT_TRUE(Near(rows[2], D3DXVECTOR3(0.5f, 0.0f, 0.0f), 1e-5f));
+    EXPECT_TRUE(Near(rows[3], rock.Position, 1e-4f));
     EXPECT_EQ(Draws()[0].state.textures[0], TextureManager.GetTexture(200));
 
     rock.Mesh = nullptr;

@@ -1,7 +1,9 @@
 #include "SceneryFixture.h"
 
 #include "graphics/Billboard.h"
+#include "graphics/Camera.h"
 #include "graphics/TextureManager.h"
+#include "platform/dmusic/testing.h"
 #include "world/Explosion.h"
 #include "world/Impact.h"
 #include "world/SceneryVertex.h"
@@ -23,7 +25,6 @@ TEST_F(EffectsTest, AnExplosionPlaysItsAtlasThenFades)
 {
     Prepare();
     CExplosion explosion(1.0f, 2.0f, 3.0f, 40.0f);
-    EXPECT_FALSE(Traces("CAudioSFX::PlayAudioSFX").empty()); // its sound
     const int fading[] = {223, 191, 159, 127, 95, 63, 31, 0};
     for (int update = 0; update <= 23; ++update)
     {
@@ -43,6 +44,38 @@ TEST_F(EffectsTest, AnExplosionPlaysItsAtlasThenFades)
         explosion.Update();
     }
     EXPECT_EQ(explosion.Alpha, 0); // not below
+}
+
+using ExplosionSoundTest = WorldSoundTest;
+
+TEST_F(ExplosionSoundTest, AnExplosionSoundsItsBangFromWhereItIs)
+{
+    // The camera at (0, 0, 100) looking along +z; the bang is heard from the explosion's side.
+    SetupViewMatrix(D3DXVECTOR3(0.0f, 0.0f, 100.0f), D3DXVECTOR3(0.0f, 0.0f, 200.0f),
+                    D3DXVECTOR3(0.0f, 1.0f, 0.0f));
+    struct Case
+    {
+        D3DXVECTOR3 Position;
+        const char* Heard;
+    };
+    const Case cases[] = {
+        {{800.0f, 0.0f, 100.0f}, "On Right - Leaving PlayAudioSFX!"},
+        {{-800.0f, 50.0f, 100.0f}, "On Left - Leaving PlayAudioSFX!"},
+        {{0.0f, 0.0f, -700.0f}, "Behind - Leaving PlayAudioSFX!"},
+        {{0.0f, 0.0f, 3200.0f}, "Too Far - Leaving PlayAudioSFX!"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.Heard);
+        dmusic::testing::Reset();
+        ForgetTraces();
+        CExplosion explosion(c.Position.x, c.Position.y, c.Position.z, 40.0f);
+        const std::vector<std::string> traces = Traces("CAudioSFX::PlayAudioSFX");
+        ASSERT_FALSE(traces.empty());
+        EXPECT_EQ(traces.back(), c.Heard);
+        const bool played = std::string(c.Heard) != "Too Far - Leaving PlayAudioSFX!";
+        EXPECT_EQ(PlayedEffects(), played ? std::vector<int>{7} : std::vector<int>{});
+    }
 }
 
 TEST_F(EffectsTest, ImpactsDrawShieldFlashesAndSparksAsTheyFade)

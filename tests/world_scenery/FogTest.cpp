@@ -1,5 +1,7 @@
 #include "SceneryFixture.h"
 
+#include "platform/win32/crt.h"
+
 #include "graphics/Billboard.h"
 #include "graphics/TextureManager.h"
 #include "world/Fog.h"
@@ -36,12 +38,12 @@ TEST_F(FogTest, PuffsStartAroundTheOriginWithTheirTexturesAndARoll)
     }
 
     // A count of 0 or below keeps the puffs there are.
-    FogPuff* const puffs = fog.Puffs;
+    const FogPuff* const puffs = fog.Puffs.get();
     for (int count : {0, -3})
     {
         ForgetTraces();
         fog.SetNumStructures(count);
-        EXPECT_EQ(fog.Puffs, puffs);
+        EXPECT_EQ(fog.Puffs.get(), puffs);
         EXPECT_EQ(fog.PuffCount, 6);
         EXPECT_EQ(Traces("CFog::SetNumStructures"),
                   (std::vector<std::string>{"Entering CFog::SetNumStructures!",
@@ -89,6 +91,27 @@ TEST_F(FogTest, RecyclingKeepsPuffsWithinTheRadiusAndFadesThemByDistance)
     }
 }
 
+TEST_F(FogTest, APuffComesBackAtTheRimWithTheCamerasHeightInItsOffset)
+{
+    // The camera 100 above the plane looking along +z; a puff far behind it comes back ahead,
+    // turned about y by the drawn angle, its offset raised by the camera's height before it is
+    // cut to 495.
+    Prepare();
+    const D3DXVECTOR3 eye(50.0f, 100.0f, -20.0f);
+    Look(eye, eye + D3DXVECTOR3(0.0f, 0.0f, 1.0f));
+    CFog fog(1);
+    FogPuff& puff = fog.Puffs[0];
+    puff.Position = eye + D3DXVECTOR3(0.0f, 0.0f, -800.0f);
+    GameSrand(31);
+    const float angle = 0.5237035f - static_cast<float>(GameRand()) / 32767.0f * 3.1415927f * 0.3333f;
+    GameSrand(31);
+    fog.RecycleStructures();
+    D3DXVECTOR3 offset(500.0f * std::sin(angle), 100.0f, 500.0f * std::cos(angle));
+    offset *= 495.0f / D3DXVec3Length(&offset);
+    EXPECT_TRUE(Near(puff.Position, eye + offset, 1e-2f));
+    EXPECT_EQ(puff.Alpha, 1);
+}
+
 TEST_F(FogTest, PuffsAreQueuedAsBillboardsInTheirAlpha)
 {
     Prepare();
@@ -111,8 +134,7 @@ TEST_F(FogTest, PuffsAreQueuedAsBillboardsInTheirAlpha)
         EXPECT_EQ(entry.Frame, -1);
     }
 
-    delete[] fog.Puffs;
-    fog.Puffs = nullptr;
+    fog.Puffs.reset();
     fog.PuffCount = 0;
     fog.RecycleStructures();
     EXPECT_EQ(fog.Render(), E_FAIL);

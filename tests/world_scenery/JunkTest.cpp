@@ -3,6 +3,7 @@
 #include "graphics/Billboard.h"
 #include "graphics/RenderStates.h"
 #include "graphics/TextureManager.h"
+#include "platform/win32/crt.h"
 #include "world/Junk.h"
 #include "world/SceneryVertex.h"
 
@@ -42,12 +43,18 @@ TEST_F(JunkTest, ChannelsFadeToZeroAndTheParticleSlowsAsItMoves)
     EXPECT_EQ(junk.Blue, 0);
     EXPECT_EQ(junk.Color & 0xffff, 0u);
 
-    // Jitter adds up to 2 to each axis.
-    for (int i = 0; i < 50; ++i)
+    // Jitter adds 2 - 4 x a random fraction to each axis, drawn x, then y, then z.
+    for (int seed : {3, 42})
     {
-        CJunk jittered(1, D3DXVECTOR3(), D3DXVECTOR3(10.0f, 0.0f, 0.0f), 0, 0, 0, 0);
-        EXPECT_LE(std::fabs(jittered.Velocity.x - 10.0f), 2.0f);
-        EXPECT_LE(std::fabs(jittered.Velocity.y), 2.0f);
+        GameSrand(seed);
+        float jitter[3];
+        for (float& j : jitter)
+            j = 2.0f - static_cast<float>(GameRand()) / 32767.0f * 4.0f;
+        GameSrand(seed);
+        CJunk jittered(1, D3DXVECTOR3(), D3DXVECTOR3(10.0f, 0.0f, -5.0f), 0, 0, 0, 0);
+        EXPECT_TRUE(
+            Near(jittered.Velocity, D3DXVECTOR3(10.0f + jitter[0], jitter[1], -5.0f + jitter[2]), 1e-5f))
+            << seed;
     }
 }
 

@@ -1,7 +1,5 @@
 #include "SceneryFixture.h"
 
-#include "tests/harness/DebugText.h"
-
 #include "graphics/Billboard.h"
 #include "graphics/Camera.h"
 #include "graphics/D3DState.h"
@@ -18,11 +16,9 @@
 
 void SceneryTest::SetUp()
 {
-    GraphicsTest::SetUp();
+    WorldTest::SetUp();
     AppState::InstallFolder = m_content.Folder();
-    AppState::TraceOn = 1;
     GameSrand(1234);
-    Billboard.ResetAllEntries(1);
 }
 
 void ReleaseSceneryResources()
@@ -39,9 +35,7 @@ void ReleaseSceneryResources()
 void SceneryTest::TearDown()
 {
     ReleaseSceneryResources();
-    AppState::TraceOn = 0;
-    AppState::TraceDepth = 0;
-    GraphicsTest::TearDown();
+    WorldTest::TearDown();
 }
 
 void SceneryTest::Prepare()
@@ -60,16 +54,6 @@ void SceneryTest::Prepare()
 void SceneryTest::Look(const D3DXVECTOR3& eye, const D3DXVECTOR3& at)
 {
     SetupViewMatrix(eye, at, D3DXVECTOR3(0.0f, 1.0f, 0.0f));
-}
-
-std::vector<std::string> SceneryTest::Traces(const std::string& name) const
-{
-    return harness::TraceTexts(name, m_firstTrace);
-}
-
-void SceneryTest::ForgetTraces()
-{
-    m_firstTrace = win32test::DebugOutput().size();
 }
 
 bool SceneryTest::Reported(const std::string& name, const std::string& message)

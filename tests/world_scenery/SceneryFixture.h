@@ -1,11 +1,11 @@
-// Fixture of the scenery and effect tests: the recording device over the tiny content, tracing on
-// (the traces read from the debugger output), a fixed random sequence, a camera, and every
-// scenery resource released before the device goes.
+// Fixture of the scenery and effect tests: the world fixture with the tiny content installed where
+// the game's error report and logs may be written, a random sequence of its own, a camera, and
+// every scenery resource released before the device goes.
 #pragma once
 
-#include "GraphicsFixture.h"
 #include "platform/d3dx/d3dx8math.h"
 #include "tests/harness/ContentInstall.h"
+#include "tests/world_support/WorldFixture.h"
 
 #include <cstring>
 #include <string>
@@ -14,7 +14,7 @@
 // Releases every shared scenery resource (buffers, meshes, textures) and empties the billboards.
 void ReleaseSceneryResources();
 
-class SceneryTest : public GraphicsTest
+class SceneryTest : public WorldTest
 {
 protected:
     void SetUp() override;
@@ -24,13 +24,9 @@ protected:
     void Prepare();
     // Sets the camera: the view transform and the camera state that the scenery reads.
     static void Look(const D3DXVECTOR3& eye, const D3DXVECTOR3& at);
-    // Trace messages written under name since the last ForgetTraces (or Prepare).
-    std::vector<std::string> Traces(const std::string& name) const;
-    void ForgetTraces();
     static bool Reported(const std::string& name, const std::string& message);
 
 private:
-    std::size_t m_firstTrace = 0;
     // The tiny content, installed where the game's error report and logs may be written.
     harness::CContentInstall m_content{BRAKMOOR_TINY_CONTENT_DIR};
 };
