@@ -36,6 +36,7 @@ protected:
 class CMesh : public TLoadedMesh<ID3DXMesh>
 {
 public:
+    constexpr CMesh() = default;
     // Draws with the material and world transform the device already has.
     HRESULT Render(int textureId);
     HRESULT Render(const D3DMATERIAL8& material, int textureId);
@@ -47,6 +48,7 @@ private:
 class CProgressiveMesh : public TLoadedMesh<ID3DXPMesh>
 {
 public:
+    constexpr CProgressiveMesh() = default;
     // Draws at a level of detail from 0 (the coarsest) to 1 (the full mesh).
     HRESULT Render(const D3DMATERIAL8& material, int textureId, float detail);
 };
