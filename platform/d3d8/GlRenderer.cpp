@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string_view>
 
 namespace d3d8
 {
@@ -481,6 +482,7 @@ public:
     HRESULT Present(const DeviceState& state) override
     {
         Use();
+        const Uint64 start = SDL_GetPerformanceCounter();
         if (std::memcmp(&uploadedRamp_, &state.gammaRamp, sizeof uploadedRamp_) != 0 || !rampValid_)
         {
             glActiveTexture(GL_TEXTURE1);
@@ -518,6 +520,11 @@ public:
         if (TheControls().capturePresents)
             ReadPixels(0, static_cast<UINT>(windowWidth), static_cast<UINT>(windowHeight), true, presented_);
         SDL_GL_SwapWindow(window_);
+        Controls& controls = TheControls();
+        if (controls.finishPresents)
+            glFinish();
+        controls.presentSeconds += static_cast<double>(SDL_GetPerformanceCounter() - start) /
+                                   static_cast<double>(SDL_GetPerformanceFrequency());
 
         glBindFramebuffer(GL_FRAMEBUFFER, frame_);
         glUseProgram(program_);
@@ -887,7 +894,24 @@ private:
     testing::Image presented_;
 };
 
-// What a short-lived context on a hidden window says about this machine's OpenGL.
+} // namespace
+
+bool IsSoftwareRenderer(std::string_view renderer)
+{
+    // Mesa's CPU rasterisers, also when zink runs over lavapipe ("zink (llvmpipe ...)"); hardware
+    // drivers built on LLVM name the chip, never "llvmpipe".
+    for (std::string_view name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SwiftShader"})
+        if (renderer.find(name) != std::string_view::npos)
+            return true;
+    return false;
+}
+
+namespace
+{
+// What a short-lived context on a hidden window says about this machine's OpenGL. A software
+// rasteriser pays for anisotropic filtering with many texture reads on every textured pixel,
+// which costs the frame its pace, so on one the adapter offers trilinear filtering only; a
+// hardware renderer offers the anisotropy its driver has.
 std::optional<testing::AdapterScript> Probe()
 {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
@@ -911,7 +935,8 @@ std::optional<testing::AdapterScript> Probe()
         GLint maxSize = 0;
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
         a.caps.MaxTextureWidth = a.caps.MaxTextureHeight = static_cast<DWORD>(std::min(maxSize, 8192));
-        if (HasAnisotropy())
+        a.caps.MaxAnisotropy = 1;
+        if (HasAnisotropy() && !IsSoftwareRenderer(renderer != nullptr ? renderer : ""))
         {
             GLfloat maxAnisotropy = 1.0f;
             glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisotropy);

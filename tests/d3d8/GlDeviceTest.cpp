@@ -1,4 +1,5 @@
-// The OpenGL device around its frames: loss and reset, and screenshots.
+// The OpenGL device around its frames: loss and reset, screenshots, and the caps its adapter offers.
+#include "platform/d3d8/Objects.h"
 #include "platform/win32/sdl_window.h"
 #include "tests/d3d8/GlFixture.h"
 #include "tests/harness/TempFolder.h"
@@ -131,4 +132,50 @@ TEST_F(GlTest, ScreenshotsOfTheListedFramesAndOnRequest)
     EXPECT_EQ(PngPixel(folder / "now.png", 9, 15), 0xff708090u);
     EXPECT_EQ(PngPixel(folder / "now.png", 10, 10), 0xffffffffu);
     EXPECT_FALSE(t::SaveScreenshot(device, folder / "no such folder/x.png"));
+}
+
+TEST(GlAdapterTest, SoftwareRenderersAreToldFromHardwareOnes)
+{
+    struct Case
+    {
+        const char* renderer;
+        bool software;
+    };
+    const Case cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"zink (llvmpipe (LLVM 15.0.6, 256 bits))", true},
+        {"softpipe", true},
+        {"Software Rasterizer", true},
+        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.7, DRM 3.49, 6.1.0-13-amd64)", false},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(d3d8::IsSoftwareRenderer(c.renderer), c.software) << c.renderer;
+}
+
+// Anisotropic filtering on a software rasteriser costs every textured pixel many texture reads:
+// the adapter offers it only on hardware, where it offers the driver's own degree.
+TEST_F(GlTest, AnisotropyIsOfferedOnlyByHardwareRenderers)
+{
+    D3DADAPTER_IDENTIFIER8 identifier{};
+    ASSERT_EQ(d3d->GetAdapterIdentifier(0, 0, &identifier), D3D_OK);
+    D3DCAPS8 caps{};
+    ASSERT_EQ(d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
+    const DWORD anisotropic = D3DPTFILTERCAPS_MINFANISOTROPIC | D3DPTFILTERCAPS_MAGFANISOTROPIC;
+    if (d3d8::IsSoftwareRenderer(identifier.Description))
+    {
+        EXPECT_EQ(caps.MaxAnisotropy, 1u) << identifier.Description;
+        EXPECT_EQ(caps.RasterCaps & D3DPRASTERCAPS_ANISOTROPY, 0u);
+        EXPECT_EQ(caps.TextureFilterCaps & anisotropic, 0u);
+        // Trilinear filtering stays.
+        EXPECT_NE(caps.TextureFilterCaps & D3DPTFILTERCAPS_MINFLINEAR, 0u);
+        EXPECT_NE(caps.TextureFilterCaps & D3DPTFILTERCAPS_MIPFLINEAR, 0u);
+    }
+    else if (caps.MaxAnisotropy > 1)
+    {
+        EXPECT_NE(caps.RasterCaps & D3DPRASTERCAPS_ANISOTROPY, 0u);
+        EXPECT_EQ(caps.TextureFilterCaps & anisotropic, anisotropic);
+    }
 }
