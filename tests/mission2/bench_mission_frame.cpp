@@ -6,11 +6,11 @@
 //                       [--anisotropy N]
 //
 // Scenes: "demo", the attract demo's mission from 20 s in until it ends (at 45 s); "battle", a
-// mission played with the throttle, a turn, the guns, the beam pods and the homing missiles held
-// down from the start, from 5 s to 60 s in (the waves arrive, the pods and missiles fly, craft
-// explode). Without --scene both run; without --backend both backends run. For each it prints the
-// frames timed, frames per second, the median, 99th-percentile and slowest frame, the slowest
-// second, and the mean time per frame outside Present (the game's code and the driver's work on the
+// mission played with the guns, the beam pods and the homing missiles held down and the fighter
+// steered at the nearest Jyin craft, from 5 s in until the fighter is lost or 60 s (the waves
+// close in, shots, missiles and trails fly, craft explode). Without --scene both run; without
+// --backend both backends run. For each it prints the frames timed, frames per second, the median,
+// 99th-percentile and slowest frame, the slowest second, and the mean time per frame outside Present (the game's code and the driver's work on the
 // calling thread as the draws are made), in Present (the rest of the driver's work, waited for) and
 // the main thread's processor time. On the recording device the frame is the game's own work.
 // --anisotropy N makes the timed frames sample with N-times anisotropic filtering, as the game
@@ -18,6 +18,8 @@
 #include "graphics/D3DState.h"
 #include "graphics/RenderStates.h"
 #include "input/MyDInput.h"
+#include "mission/Mission.h"
+#include "world/Player.h"
 #include "platform/d3d8/testing.h"
 #include "platform/dinput/testing.h"
 #include "platform/dmusic/testing.h"
@@ -41,6 +43,8 @@
 namespace
 {
 constexpr int kFramesPerSecond = 60;
+constexpr float kSteerDeadZone = 0.05f; // sine of the angle off the nose left alone
+constexpr float kCloseEnough = 300.0f;
 
 struct Scene
 {
@@ -122,6 +126,38 @@ void Report(const Scene& scene, const char* backend, const std::vector<Frame>& f
     std::fflush(stdout);
 }
 
+// The player's keys for this frame: the guns, the beam pods and the homing missiles held down, and
+// the fighter turned towards the nearest Jyin craft, at full throttle while it is far.
+void SteerAtNearestJyin(dinput::testing::ScriptedInput& input)
+{
+    for (int action : {ACTION_FIRE, ACTION_SPECIAL, ACTION_HLW})
+        input.SetKey(kDefaultKeyboardMap[action], true);
+    auto* mission = dynamic_cast<CMission*>(GameState::CurrentScreen);
+    const CObject* player = mission != nullptr ? mission->Player : nullptr;
+    const CObject* nearest = nullptr;
+    float nearestDistance = 0;
+    for (int i = 0; player != nullptr && mission->EnemyList.GetAt(i) != nullptr; ++i)
+    {
+        const CObject* enemy = mission->EnemyList.GetAt(i);
+        const D3DXVECTOR3 d = enemy->Position - player->Position;
+        const float distance = D3DXVec3Length(&d);
+        if (nearest == nullptr || distance < nearestDistance)
+        {
+            nearest = enemy;
+            nearestDistance = distance;
+        }
+    }
+    float side = 0;
+    if (nearest != nullptr)
+    {
+        const D3DXVECTOR3 d = nearest->Position - player->Position;
+        side = (player->Forward.z * d.x - player->Forward.x * d.z) / std::max(nearestDistance, 1.0f);
+    }
+    input.SetKey(kDefaultKeyboardMap[ACTION_RIGHT], side > kSteerDeadZone);
+    input.SetKey(kDefaultKeyboardMap[ACTION_LEFT], side < -kSteerDeadZone);
+    input.SetKey(kDefaultKeyboardMap[ACTION_FORWARD], nearest != nullptr && nearestDistance > kCloseEnough);
+}
+
 // The texture filters the game takes from an adapter that offers that degree of anisotropy.
 bool UseAnisotropy(DWORD degree)
 {
@@ -156,9 +192,6 @@ bool Run(const Scene& scene, d3d8::testing::Backend backend)
     GameState::CurrentScreen = CreateScreen(SCREEN_MISSION);
     GameState::CurrentScreenId = GameState::NextScreenId = SCREEN_MISSION;
     GameState::FadeLevel = 0;
-    if (!scene.demo)
-        for (int action : {ACTION_FORWARD, ACTION_LEFT, ACTION_FIRE, ACTION_SPECIAL, ACTION_HLW})
-            input.SetKey(kDefaultKeyboardMap[action], true);
 
     bool ok = GameInit() == S_OK;
     std::vector<Frame> frames;
@@ -170,6 +203,8 @@ bool Run(const Scene& scene, d3d8::testing::Backend backend)
     {
         if (frame == first && scene.anisotropy > 1)
             ok = UseAnisotropy(scene.anisotropy);
+        if (!scene.demo)
+            SteerAtNearestJyin(input);
         const double presentBefore = d3d8::testing::PresentSeconds();
         const double cpuBefore = ThreadSeconds();
         const auto start = std::chrono::steady_clock::now();
