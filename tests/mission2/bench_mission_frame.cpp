@@ -9,12 +9,13 @@
 // mission played with the guns, the beam pods and the homing missiles held down and the fighter
 // steered at the nearest Jyin craft, from 5 s in until the fighter is lost or 60 s (the waves
 // close in, shots, missiles and trails fly, craft explode). Without --scene both run; without
-// --backend both backends run. For each it prints the frames timed, frames per second, the median,
-// 99th-percentile and slowest frame, the slowest second, and the mean time per frame outside Present (the game's code and the driver's work on the
-// calling thread as the draws are made), in Present (the rest of the driver's work, waited for) and
-// the main thread's processor time. On the recording device the frame is the game's own work.
-// --anisotropy N makes the timed frames sample with N-times anisotropic filtering, as the game
-// sets it up on an adapter that offers it, to compare with the filtering offered here.
+// --backend both backends run. For each it prints the frames timed, frames per second, the
+// median, 99th-percentile and slowest frame, the slowest second, and the mean time per frame
+// outside Present (the game's code and the driver's work on the calling thread as the draws are
+// made), in Present (the rest of the driver's work, waited for) and the main thread's processor
+// time. On the recording device the frame is the game's own work. --anisotropy N makes the timed
+// frames sample with N-times anisotropic filtering, as the game sets it up on an adapter that
+// offers it, to compare with the filtering offered here.
 #include "graphics/D3DState.h"
 #include "graphics/RenderStates.h"
 #include "input/MyDInput.h"
