@@ -688,77 +688,32 @@ private:
         glVertexAttrib2f(kAttributeTexcoord, 0.0f, 0.0f);
     }
 
-    // Sets the uniforms and the GL pipeline state from the device state, each group only when it
-    // differs from the state of the previous draw: most draws change a transform or a texture
-    // stage and nothing else, and every call costs the driver time on the game's thread.
+    // Sets the uniforms and the GL pipeline state from the device state, when it differs from
+    // the state of the previous draw.
     void ApplyState(const DeviceState& state)
     {
-        const bool all = !stateValid_;
-        if (!all && std::memcmp(&applied_, &state, sizeof state) == 0)
+        if (stateValid_ && std::memcmp(&applied_, &state, sizeof state) == 0)
             return;
-        auto changed = [all](const auto& now, const auto& before)
-        { return all || std::memcmp(&now, &before, sizeof now) != 0; };
-        const bool vertexFormat = all || state.vertexShader != applied_.vertexShader;
-        const bool viewport = changed(state.viewport, applied_.viewport);
-        const bool transforms = changed(state.transforms, applied_.transforms);
-        const bool renderStates = changed(state.renderStates, applied_.renderStates);
-        const bool material = changed(state.material, applied_.material);
-        const bool lights = changed(state.lights, applied_.lights) ||
-                            changed(state.lightEnabled, applied_.lightEnabled) ||
-                            changed(state.transforms[D3DTS_VIEW], applied_.transforms[D3DTS_VIEW]);
-        const bool stage = changed(state.stageStates[0], applied_.stageStates[0]);
         applied_ = state;
         stateValid_ = true;
-        if (viewport)
-            ApplyViewport(state.viewport);
-        if (transforms || vertexFormat)
-            ApplyTransforms(state);
-        if (renderStates || vertexFormat || material)
-            ApplyMaterial(state);
-        if (lights)
-            ApplyLights(state);
-        if (renderStates)
-        {
-            ApplyFogAndAlphaTest(state.renderStates);
-            ApplyPipeline(state.renderStates);
-        }
-        if (stage)
-            ApplyStage(state.stageStates[0]);
-        if (all)
-            glUniform1i(uniforms_.textured, textured_);
-    }
-
-    void ApplyViewport(const D3DVIEWPORT8& v)
-    {
+        const DWORD* rs = state.renderStates;
+        const DWORD* ts = state.stageStates[0];
         const Uniforms& u = uniforms_;
+
+        const D3DVIEWPORT8& v = state.viewport;
         glViewport(static_cast<GLint>(v.X), static_cast<GLint>(v.Y), static_cast<GLsizei>(v.Width),
                    static_cast<GLsizei>(v.Height));
         glDepthRange(v.MinZ, v.MaxZ);
         glUniform4f(u.viewport, static_cast<float>(v.X), static_cast<float>(v.Y), static_cast<float>(v.Width),
                     static_cast<float>(v.Height));
         glUniform1f(u.pixelOffset, kPixelOffset);
-    }
 
-    static bool Pretransformed(const DeviceState& state)
-    {
-        return (state.vertexShader & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
-    }
-
-    void ApplyTransforms(const DeviceState& state)
-    {
-        const Uniforms& u = uniforms_;
         const bool pretransformed = (state.vertexShader & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
         glUniform1i(u.pretransformed, pretransformed);
         glUniformMatrix4fv(u.world, 1, GL_FALSE, &state.transforms[D3DTS_WORLD].m[0][0]);
         glUniformMatrix4fv(u.view, 1, GL_FALSE, &state.transforms[D3DTS_VIEW].m[0][0]);
         glUniformMatrix4fv(u.projection, 1, GL_FALSE, &state.transforms[D3DTS_PROJECTION].m[0][0]);
-    }
 
-    void ApplyMaterial(const DeviceState& state)
-    {
-        const Uniforms& u = uniforms_;
-        const DWORD* rs = state.renderStates;
-        const bool pretransformed = Pretransformed(state);
         const bool hasDiffuse = (state.vertexShader & D3DFVF_DIFFUSE) != 0;
         const bool colorVertex = rs[D3DRS_COLORVERTEX] && hasDiffuse;
         glUniform1i(u.lighting, rs[D3DRS_LIGHTING] && !pretransformed);
@@ -772,11 +727,7 @@ private:
         Color(u.materialSpecular, state.material.Specular);
         Color(u.materialEmissive, state.material.Emissive);
         glUniform1f(u.materialPower, state.material.Power);
-    }
 
-    void ApplyLights(const DeviceState& state)
-    {
-        const Uniforms& u = uniforms_;
         // Enabled lights, moved into camera space.
         GLint isPoint[D3D8_MAX_LIGHTS];
         float position[D3D8_MAX_LIGHTS][3];
@@ -832,11 +783,7 @@ private:
             glUniform3fv(u.lightAttenuation, count, &attenuation[0][0]);
             glUniform1fv(u.lightRange, count, range);
         }
-    }
 
-    void ApplyFogAndAlphaTest(const DWORD* rs)
-    {
-        const Uniforms& u = uniforms_;
         const bool fog = rs[D3DRS_FOGENABLE] && (rs[D3DRS_FOGVERTEXMODE] == D3DFOG_LINEAR ||
                                                  rs[D3DRS_FOGTABLEMODE] == D3DFOG_LINEAR);
         glUniform1i(u.fog, fog);
@@ -846,20 +793,17 @@ private:
         const DWORD fc = rs[D3DRS_FOGCOLOR];
         glUniform3f(u.fogColor, ((fc >> 16) & 0xFF) / 255.0f, ((fc >> 8) & 0xFF) / 255.0f,
                     (fc & 0xFF) / 255.0f);
-        glUniform1i(u.alphaTest, rs[D3DRS_ALPHATESTENABLE] != 0);
-        glUniform1i(u.alphaFunc, static_cast<GLint>(rs[D3DRS_ALPHAFUNC]));
-        glUniform1i(u.alphaRef, static_cast<GLint>(rs[D3DRS_ALPHAREF] & 0xFF));
-    }
 
-    void ApplyStage(const DWORD* ts)
-    {
-        const Uniforms& u = uniforms_;
         glUniform1i(u.colorOp, static_cast<GLint>(ts[D3DTSS_COLOROP]));
         glUniform1i(u.colorArg1, static_cast<GLint>(ts[D3DTSS_COLORARG1]));
         glUniform1i(u.colorArg2, static_cast<GLint>(ts[D3DTSS_COLORARG2]));
         glUniform1i(u.alphaOp, static_cast<GLint>(ts[D3DTSS_ALPHAOP]));
         glUniform1i(u.alphaArg1, static_cast<GLint>(ts[D3DTSS_ALPHAARG1]));
         glUniform1i(u.alphaArg2, static_cast<GLint>(ts[D3DTSS_ALPHAARG2]));
+        glUniform1i(u.alphaTest, rs[D3DRS_ALPHATESTENABLE] != 0);
+        glUniform1i(u.alphaFunc, static_cast<GLint>(rs[D3DRS_ALPHAFUNC]));
+        glUniform1i(u.alphaRef, static_cast<GLint>(rs[D3DRS_ALPHAREF] & 0xFF));
+        glUniform1i(u.textured, textured_);
 
         // Sampling of stage 0.
         const DWORD mag = ts[D3DTSS_MAGFILTER];
@@ -883,10 +827,7 @@ private:
                                 anisotropic ? static_cast<float>(std::max<DWORD>(1, ts[D3DTSS_MAXANISOTROPY]))
                                             : 1.0f);
         }
-    }
 
-    void ApplyPipeline(const DWORD* rs)
-    {
         // Depth, culling (Direct3D's front faces are clockwise on screen, which is
         // counter-clockwise in the GL window coordinates used here), blending.
         if (rs[D3DRS_ZENABLE] != D3DZB_FALSE)
