@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <string_view>
 
@@ -171,8 +172,7 @@ struct Uniforms
     GLint lightCount, lightIsPoint, lightPosition, lightDiffuse, lightSpecular, lightAmbient,
         lightAttenuation, lightRange;
     GLint fog, rangeFog, fogStart, fogEnd, fogColor;
-    GLint image, textured, colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;
-    GLint alphaTest, alphaFunc, alphaRef;
+    GLint image, alphaRef;
 
     void Find(GLuint program)
     {
@@ -208,15 +208,6 @@ struct Uniforms
         fogEnd = at("fogEnd");
         fogColor = at("fogColor");
         image = at("image");
-        textured = at("textured");
-        colorOp = at("colorOp");
-        colorArg1 = at("colorArg1");
-        colorArg2 = at("colorArg2");
-        alphaOp = at("alphaOp");
-        alphaArg1 = at("alphaArg1");
-        alphaArg2 = at("alphaArg2");
-        alphaTest = at("alphaTest");
-        alphaFunc = at("alphaFunc");
         alphaRef = at("alphaRef");
     }
 };
@@ -235,7 +226,8 @@ public:
         if (context_ != nullptr)
         {
             Use();
-            glDeleteProgram(program_);
+            for (const auto& [key, program] : programs_)
+                glDeleteProgram(program.name);
             glDeleteProgram(presentProgram_);
             glDeleteVertexArrays(1, &vao_);
             glDeleteVertexArrays(1, &presentVao_);
@@ -299,11 +291,9 @@ public:
             return D3DERR_NOTAVAILABLE;
         }
         Use();
-        program_ = BuildGlProgram(kFixedFunctionVertexShader, kFixedFunctionFragmentShader);
         presentProgram_ = BuildGlProgram(kPresentVertexShader, kPresentFragmentShader);
-        if (program_ == 0 || presentProgram_ == 0)
+        if (presentProgram_ == 0 || !UseProgramFor(FragmentVariant{}))
             return D3DERR_NOTAVAILABLE;
-        uniforms_.Find(program_);
         anisotropy_ = HasAnisotropy();
         glGenVertexArrays(1, &vao_);
         glGenVertexArrays(1, &presentVao_);
@@ -320,7 +310,6 @@ public:
         glUniform1i(glGetUniformLocation(presentProgram_, "frame"), 0);
         glUniform1i(glGetUniformLocation(presentProgram_, "ramp"), 1);
         glUseProgram(program_);
-        glUniform1i(uniforms_.image, 0);
         glBindVertexArray(vao_);
         return Configure(parameters);
     }
@@ -439,8 +428,8 @@ public:
     void Draw(const DrawRequest& request, const DeviceState& state) override
     {
         Use();
-        ApplyState(state);
         BindTexture(request.texture);
+        ApplyState(state);
 
         GLuint vertexBuffer;
         if (request.vertexBuffer != nullptr)
@@ -632,6 +621,7 @@ private:
             pixel |= 0xFF000000u;
     }
 
+    // Binds the draw's texture; whether there is one picks the fragment program (ApplyState).
     void BindTexture(const CTextureStore* texture)
     {
         const GLuint name = texture != nullptr ? texture->backendName : 0;
@@ -640,12 +630,51 @@ private:
             glBindTexture(GL_TEXTURE_2D, name);
             boundTexture_ = name;
         }
-        const bool textured = name != 0;
-        if (textured != textured_ || !stateValid_)
+        textured_ = name != 0;
+    }
+
+    // Makes the fixed-function program of the variant current, building it on its first use;
+    // false when it does not build.
+    bool UseProgramFor(const FragmentVariant& variant)
+    {
+        const std::uint64_t key = variant.Key();
+        auto found = programs_.find(key);
+        if (found == programs_.end())
         {
-            glUniform1i(uniforms_.textured, textured);
-            textured_ = textured;
+            const std::string fragment = FixedFunctionFragmentSource(variant);
+            const GLuint name = BuildGlProgram(kFixedFunctionVertexShader, fragment.c_str());
+            if (name == 0)
+                return false;
+            FragmentProgram program{name, {}};
+            program.uniforms.Find(name);
+            glUseProgram(name);
+            glUniform1i(program.uniforms.image, 0);
+            found = programs_.emplace(key, program).first;
         }
+        glUseProgram(found->second.name);
+        program_ = found->second.name;
+        uniforms_ = found->second.uniforms;
+        programKey_ = key;
+        return true;
+    }
+
+    static FragmentVariant VariantOf(const DeviceState& state, bool textured)
+    {
+        const DWORD* rs = state.renderStates;
+        const DWORD* ts = state.stageStates[0];
+        FragmentVariant v;
+        v.textured = textured;
+        v.colorOp = static_cast<int>(ts[D3DTSS_COLOROP]);
+        v.colorArg1 = static_cast<int>(ts[D3DTSS_COLORARG1]);
+        v.colorArg2 = static_cast<int>(ts[D3DTSS_COLORARG2]);
+        v.alphaOp = static_cast<int>(ts[D3DTSS_ALPHAOP]);
+        v.alphaArg1 = static_cast<int>(ts[D3DTSS_ALPHAARG1]);
+        v.alphaArg2 = static_cast<int>(ts[D3DTSS_ALPHAARG2]);
+        v.fog = rs[D3DRS_FOGENABLE] &&
+                (rs[D3DRS_FOGVERTEXMODE] == D3DFOG_LINEAR || rs[D3DRS_FOGTABLEMODE] == D3DFOG_LINEAR);
+        v.alphaTest = rs[D3DRS_ALPHATESTENABLE] != 0;
+        v.alphaFunc = static_cast<int>(rs[D3DRS_ALPHAFUNC]);
+        return v;
     }
 
     void BindIndices(GLuint name)
@@ -692,7 +721,11 @@ private:
     // the state of the previous draw.
     void ApplyState(const DeviceState& state)
     {
-        if (stateValid_ && std::memcmp(&applied_, &state, sizeof state) == 0)
+        const FragmentVariant variant = VariantOf(state, textured_);
+        const bool sameProgram = variant.Key() == programKey_;
+        if (stateValid_ && sameProgram && std::memcmp(&applied_, &state, sizeof state) == 0)
+            return;
+        if (!sameProgram && !UseProgramFor(variant))
             return;
         applied_ = state;
         stateValid_ = true;
@@ -794,16 +827,7 @@ private:
         glUniform3f(u.fogColor, ((fc >> 16) & 0xFF) / 255.0f, ((fc >> 8) & 0xFF) / 255.0f,
                     (fc & 0xFF) / 255.0f);
 
-        glUniform1i(u.colorOp, static_cast<GLint>(ts[D3DTSS_COLOROP]));
-        glUniform1i(u.colorArg1, static_cast<GLint>(ts[D3DTSS_COLORARG1]));
-        glUniform1i(u.colorArg2, static_cast<GLint>(ts[D3DTSS_COLORARG2]));
-        glUniform1i(u.alphaOp, static_cast<GLint>(ts[D3DTSS_ALPHAOP]));
-        glUniform1i(u.alphaArg1, static_cast<GLint>(ts[D3DTSS_ALPHAARG1]));
-        glUniform1i(u.alphaArg2, static_cast<GLint>(ts[D3DTSS_ALPHAARG2]));
-        glUniform1i(u.alphaTest, rs[D3DRS_ALPHATESTENABLE] != 0);
-        glUniform1i(u.alphaFunc, static_cast<GLint>(rs[D3DRS_ALPHAFUNC]));
         glUniform1i(u.alphaRef, static_cast<GLint>(rs[D3DRS_ALPHAREF] & 0xFF));
-        glUniform1i(u.textured, textured_);
 
         // Sampling of stage 0.
         const DWORD mag = ts[D3DTSS_MAGFILTER];
@@ -873,7 +897,14 @@ private:
     GLuint frame_ = 0;
     GLuint frameColor_ = 0;
     GLuint frameDepth_ = 0;
-    GLuint program_ = 0;
+    struct FragmentProgram
+    {
+        GLuint name = 0;
+        Uniforms uniforms{};
+    };
+    std::map<std::uint64_t, FragmentProgram> programs_;
+    std::uint64_t programKey_ = 0;
+    GLuint program_ = 0; // the current one of programs_
     GLuint presentProgram_ = 0;
     GLuint vao_ = 0;
     GLuint presentVao_ = 0;

@@ -1,6 +1,7 @@
 #include "platform/d3d8/GlShaders.h"
 
 #include <cstdio>
+#include <string>
 
 namespace d3d8
 {
@@ -55,6 +56,50 @@ GLuint BuildGlProgram(const char* vertexSource, const char* fragmentSource)
     glDeleteShader(vertex);
     glDeleteShader(fragment);
     return program;
+}
+
+namespace
+{
+// The fragment program tells only these apart; any other value acts as the default.
+int KnownOperation(int op)
+{
+    return op >= 2 && op <= 4 ? op : 0; // select arg 1, select arg 2, modulate; else the diffuse colour
+}
+int KnownArgument(int argument)
+{
+    return argument == 2 ? 2 : 0; // the texture; else the diffuse colour
+}
+int KnownComparison(int function)
+{
+    return function >= 1 && function <= 7 ? function : 8; // never .. greater or equal; else always
+}
+} // namespace
+
+std::uint64_t FragmentVariant::Key() const
+{
+    std::uint64_t key = textured ? 1u : 0u;
+    for (int part : {KnownOperation(colorOp), KnownArgument(colorArg1), KnownArgument(colorArg2),
+                     KnownOperation(alphaOp), KnownArgument(alphaArg1), KnownArgument(alphaArg2), fog ? 1 : 0,
+                     alphaTest ? KnownComparison(alphaFunc) : 0})
+        key = key * 16 + static_cast<std::uint64_t>(part);
+    return key;
+}
+
+std::string FixedFunctionFragmentSource(const FragmentVariant& v)
+{
+    auto constant = [](const char* type, const char* name, int value)
+    { return std::string("const ") + type + " " + name + " = " + std::to_string(value) + ";\n"; };
+    auto flag = [](const char* name, bool value)
+    { return std::string("const bool ") + name + " = " + (value ? "true" : "false") + ";\n"; };
+    return "#version 330 core\n" + flag("textured", v.textured) +
+           constant("int", "colorOp", KnownOperation(v.colorOp)) +
+           constant("int", "colorArg1", KnownArgument(v.colorArg1)) +
+           constant("int", "colorArg2", KnownArgument(v.colorArg2)) +
+           constant("int", "alphaOp", KnownOperation(v.alphaOp)) +
+           constant("int", "alphaArg1", KnownArgument(v.alphaArg1)) +
+           constant("int", "alphaArg2", KnownArgument(v.alphaArg2)) + flag("fog", v.fog) +
+           flag("alphaTest", v.alphaTest) + constant("int", "alphaFunc", KnownComparison(v.alphaFunc)) +
+           kFixedFunctionFragmentShader;
 }
 
 // Transform, lighting and fog per vertex, as Direct3D 8 does them:
@@ -197,25 +242,18 @@ void main()
 // Texture stage 0 (stage 1 is off in every state the game uses), specular, fog and the alpha test.
 // Stage arguments: 0 diffuse, 1 current (the diffuse colour at stage 0), 2 texture. Operations:
 // 1 disable, 2 select arg 1, 3 select arg 2, 4 modulate. Without a texture the texture reads as white.
-const char* const kFixedFunctionFragmentShader = R"(#version 330 core
+// The stage, the fog switch and the alpha test are constants defined before this text (see
+// FragmentDefinitions), one program for each combination in use: a software rasteriser runs every
+// branch of a switch on a uniform for every pixel.
+const char* const kFixedFunctionFragmentShader = R"(
 in vec4 vDiffuse;
 in vec4 vSpecular;
 in vec2 vTexcoord;
 in float vFog;
 
 uniform sampler2D image;
-uniform bool textured;
-uniform int colorOp;
-uniform int colorArg1;
-uniform int colorArg2;
-uniform int alphaOp;
-uniform int alphaArg1;
-uniform int alphaArg2;
-uniform bool alphaTest;
-uniform int alphaFunc;      // Direct3D comparison, 1 never .. 8 always
 uniform int alphaRef;       // 0..255
 uniform vec3 fogColor;
-uniform bool fog;
 
 out vec4 fragment;
 

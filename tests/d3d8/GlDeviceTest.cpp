@@ -1,4 +1,5 @@
 // The OpenGL device around its frames: loss and reset, screenshots, and the caps its adapter offers.
+#include "platform/d3d8/GlShaders.h"
 #include "platform/d3d8/Objects.h"
 #include "platform/win32/sdl_window.h"
 #include "tests/d3d8/GlFixture.h"
@@ -178,4 +179,41 @@ TEST_F(GlTest, AnisotropyIsOfferedOnlyByHardwareRenderers)
         EXPECT_NE(caps.RasterCaps & D3DPRASTERCAPS_ANISOTROPY, 0u);
         EXPECT_EQ(caps.TextureFilterCaps & anisotropic, anisotropic);
     }
+}
+
+// The fragment programs are cached by key: every part a program tells apart changes the key, and
+// values it treats alike share a program.
+TEST(GlAdapterTest, FragmentVariantsShareAProgramOnlyWhenTheyDrawAlike)
+{
+    using V = d3d8::FragmentVariant;
+    const V base{true,          D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1,
+                 D3DTA_TEXTURE, D3DTA_DIFFUSE,   true,          true,          D3DCMP_GREATEREQUAL};
+    const std::pair<const char*, void (*)(V&)> changes[] = {
+        {"textured", [](V& v) { v.textured = false; }},
+        {"colorOp", [](V& v) { v.colorOp = D3DTOP_SELECTARG2; }},
+        {"colorArg1", [](V& v) { v.colorArg1 = D3DTA_DIFFUSE; }},
+        {"colorArg2", [](V& v) { v.colorArg2 = D3DTA_TEXTURE; }},
+        {"alphaOp", [](V& v) { v.alphaOp = D3DTOP_MODULATE; }},
+        {"alphaArg1", [](V& v) { v.alphaArg1 = D3DTA_DIFFUSE; }},
+        {"alphaArg2", [](V& v) { v.alphaArg2 = D3DTA_TEXTURE; }},
+        {"fog", [](V& v) { v.fog = false; }},
+        {"alphaTest", [](V& v) { v.alphaTest = false; }},
+        {"alphaFunc", [](V& v) { v.alphaFunc = D3DCMP_LESS; }},
+    };
+    for (const auto& [name, change] : changes)
+    {
+        V changed = base;
+        change(changed);
+        EXPECT_NE(changed.Key(), base.Key()) << name;
+    }
+    V disabled = base;
+    disabled.colorOp = D3DTOP_DISABLE;
+    V unknown = base;
+    unknown.colorOp = 13; // an operation the program does not know passes the diffuse colour on
+    EXPECT_EQ(disabled.Key(), unknown.Key());
+    V noTest = base;
+    noTest.alphaTest = false;
+    V noTestOtherFunc = noTest;
+    noTestOtherFunc.alphaFunc = D3DCMP_NEVER;
+    EXPECT_EQ(noTest.Key(), noTestOtherFunc.Key());
 }

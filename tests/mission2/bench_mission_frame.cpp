@@ -12,15 +12,15 @@
 // --backend both backends run. For each it prints the frames timed, frames per second, the
 // median, 99th-percentile and slowest frame, the slowest second, and the mean time per frame
 // outside Present (the game's code and the driver's work on the calling thread as the draws are
-// made), in Present (the rest of the driver's work, waited for) and the main thread's processor
-// time. On the recording device the frame is the game's own work. --anisotropy N makes the timed
-// frames sample with N-times anisotropic filtering, as the game sets it up on an adapter that
-// offers it, to compare with the filtering offered here.
+// made), in Present (the rest of the driver's work, waited for), the main thread's processor
+// time and the other threads' (the driver's rasterisers). On the recording device the frame is
+// the game's own work. --anisotropy N makes the timed frames sample with N-times anisotropic
+// filtering, as the game sets it up on an adapter that offers it, to compare with the filtering
+// offered here.
 #include "graphics/D3DState.h"
 #include "graphics/RenderStates.h"
 #include "input/MyDInput.h"
 #include "mission/Mission.h"
-#include "world/Player.h"
 #include "platform/d3d8/testing.h"
 #include "platform/dinput/testing.h"
 #include "platform/dmusic/testing.h"
@@ -31,6 +31,7 @@
 #include "shell/GameState.h"
 #include "shell/ScreenFactory.h"
 #include "tests/harness/ContentInstall.h"
+#include "world/Player.h"
 
 #include <algorithm>
 #include <chrono>
@@ -61,12 +62,13 @@ struct Frame
     double wall = 0;    // seconds
     double present = 0; // seconds in Present
     double cpu = 0;     // main thread's processor seconds
+    double others = 0;  // processor seconds of the other threads (the driver's rasterisers)
 };
 
-double ThreadSeconds()
+double ClockSeconds(clockid_t clock)
 {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
@@ -100,12 +102,14 @@ void Report(const Scene& scene, const char* backend, const std::vector<Frame>& f
     double total = 0;
     double present = 0;
     double cpu = 0;
+    double others = 0;
     for (const Frame& f : frames)
     {
         wall.push_back(f.wall * 1000);
         total += f.wall;
         present += f.present;
         cpu += f.cpu;
+        others += f.others;
     }
     double slowestSecond = 0;
     for (std::size_t start = 0; start + kFramesPerSecond <= frames.size(); start += kFramesPerSecond / 2)
@@ -119,11 +123,11 @@ void Report(const Scene& scene, const char* backend, const std::vector<Frame>& f
     std::printf(
         "%-7s %-9s %5zu frames  %6.1f fps  median %6.2f ms  p99 %6.2f ms  max %7.2f ms  "
         "slowest second %5.1f fps  mean: outside Present %5.2f ms, in Present %5.2f ms, main thread's "
-        "processor %5.2f ms\n",
+        "processor %5.2f ms, other threads' processor %5.2f ms\n",
         scene.name.c_str(), backend, frames.size(), total > 0 ? n / total : 0, Percentile(wall, 0.5),
         Percentile(wall, 0.99), wall.empty() ? 0 : *std::max_element(wall.begin(), wall.end()),
         slowestSecond > 0 ? kFramesPerSecond / slowestSecond : 0, (total - present) / n * 1000,
-        present / n * 1000, cpu / n * 1000);
+        present / n * 1000, cpu / n * 1000, others / n * 1000);
     std::fflush(stdout);
 }
 
@@ -207,13 +211,17 @@ bool Run(const Scene& scene, d3d8::testing::Backend backend)
         if (!scene.demo)
             SteerAtNearestJyin(input);
         const double presentBefore = d3d8::testing::PresentSeconds();
-        const double cpuBefore = ThreadSeconds();
+        const double cpuBefore = ClockSeconds(CLOCK_THREAD_CPUTIME_ID);
+        const double processBefore = ClockSeconds(CLOCK_PROCESS_CPUTIME_ID);
         const auto start = std::chrono::steady_clock::now();
         ok = GameLogic() == S_OK;
         const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
         if (frame >= first)
-            frames.push_back(
-                {wall.count(), d3d8::testing::PresentSeconds() - presentBefore, ThreadSeconds() - cpuBefore});
+        {
+            const double cpu = ClockSeconds(CLOCK_THREAD_CPUTIME_ID) - cpuBefore;
+            frames.push_back({wall.count(), d3d8::testing::PresentSeconds() - presentBefore, cpu,
+                              ClockSeconds(CLOCK_PROCESS_CPUTIME_ID) - processBefore - cpu});
+        }
     }
     if (!ok || GameState::ErrorText[0] != '\0')
         std::fprintf(stderr, "%s: the game failed: %s\n", scene.name.c_str(), GameState::ErrorText);
