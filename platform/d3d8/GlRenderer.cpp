@@ -166,28 +166,22 @@ void Color(GLint location, const D3DCOLORVALUE& c)
 // Uniform locations of the fixed-function program.
 struct Uniforms
 {
-    GLint pretransformed, world, view, projection, viewport, pixelOffset;
-    GLint lighting, normalizeNormals, specularEnable, diffuseFromVertex, ambientFromVertex, globalAmbient;
+    GLint world, view, projection, viewport, pixelOffset;
+    GLint globalAmbient;
     GLint materialDiffuse, materialAmbient, materialSpecular, materialEmissive, materialPower;
     GLint lightCount, lightIsPoint, lightPosition, lightDiffuse, lightSpecular, lightAmbient,
         lightAttenuation, lightRange;
-    GLint fog, rangeFog, fogStart, fogEnd, fogColor;
+    GLint fogStart, fogEnd, fogColor;
     GLint image, alphaRef;
 
     void Find(GLuint program)
     {
         auto at = [program](const char* name) { return glGetUniformLocation(program, name); };
-        pretransformed = at("pretransformed");
         world = at("world");
         view = at("view");
         projection = at("projection");
         viewport = at("viewport");
         pixelOffset = at("pixelOffset");
-        lighting = at("lighting");
-        normalizeNormals = at("normalizeNormals");
-        specularEnable = at("specularEnable");
-        diffuseFromVertex = at("diffuseFromVertex");
-        ambientFromVertex = at("ambientFromVertex");
         globalAmbient = at("globalAmbient");
         materialDiffuse = at("materialDiffuse");
         materialAmbient = at("materialAmbient");
@@ -202,8 +196,6 @@ struct Uniforms
         lightAmbient = at("lightAmbient");
         lightAttenuation = at("lightAttenuation");
         lightRange = at("lightRange");
-        fog = at("fog");
-        rangeFog = at("rangeFog");
         fogStart = at("fogStart");
         fogEnd = at("fogEnd");
         fogColor = at("fogColor");
@@ -292,7 +284,7 @@ public:
         }
         Use();
         presentProgram_ = BuildGlProgram(kPresentVertexShader, kPresentFragmentShader);
-        if (presentProgram_ == 0 || !UseProgramFor(FragmentVariant{}))
+        if (presentProgram_ == 0 || !UseProgramFor(ProgramVariant{}))
             return D3DERR_NOTAVAILABLE;
         anisotropy_ = HasAnisotropy();
         glGenVertexArrays(1, &vao_);
@@ -621,7 +613,7 @@ private:
             pixel |= 0xFF000000u;
     }
 
-    // Binds the draw's texture; whether there is one picks the fragment program (ApplyState).
+    // Binds the draw's texture; whether there is one is part of the program's variant (ApplyState).
     void BindTexture(const CTextureStore* texture)
     {
         const GLuint name = texture != nullptr ? texture->backendName : 0;
@@ -635,17 +627,18 @@ private:
 
     // Makes the fixed-function program of the variant current, building it on its first use;
     // false when it does not build.
-    bool UseProgramFor(const FragmentVariant& variant)
+    bool UseProgramFor(const ProgramVariant& variant)
     {
         const std::uint64_t key = variant.Key();
         auto found = programs_.find(key);
         if (found == programs_.end())
         {
+            const std::string vertex = FixedFunctionVertexSource(variant);
             const std::string fragment = FixedFunctionFragmentSource(variant);
-            const GLuint name = BuildGlProgram(kFixedFunctionVertexShader, fragment.c_str());
+            const GLuint name = BuildGlProgram(vertex.c_str(), fragment.c_str());
             if (name == 0)
                 return false;
-            FragmentProgram program{name, {}};
+            FixedFunctionProgram program{name, {}};
             program.uniforms.Find(name);
             glUseProgram(name);
             glUniform1i(program.uniforms.image, 0);
@@ -658,11 +651,11 @@ private:
         return true;
     }
 
-    static FragmentVariant VariantOf(const DeviceState& state, bool textured)
+    static ProgramVariant VariantOf(const DeviceState& state, bool textured)
     {
         const DWORD* rs = state.renderStates;
         const DWORD* ts = state.stageStates[0];
-        FragmentVariant v;
+        ProgramVariant v;
         v.textured = textured;
         v.colorOp = static_cast<int>(ts[D3DTSS_COLOROP]);
         v.colorArg1 = static_cast<int>(ts[D3DTSS_COLORARG1]);
@@ -674,6 +667,14 @@ private:
                 (rs[D3DRS_FOGVERTEXMODE] == D3DFOG_LINEAR || rs[D3DRS_FOGTABLEMODE] == D3DFOG_LINEAR);
         v.alphaTest = rs[D3DRS_ALPHATESTENABLE] != 0;
         v.alphaFunc = static_cast<int>(rs[D3DRS_ALPHAFUNC]);
+        v.pretransformed = (state.vertexShader & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
+        v.lighting = rs[D3DRS_LIGHTING] && !v.pretransformed;
+        v.normalizeNormals = rs[D3DRS_NORMALIZENORMALS] != 0;
+        v.specularEnable = rs[D3DRS_SPECULARENABLE] != 0;
+        const bool colorVertex = rs[D3DRS_COLORVERTEX] && (state.vertexShader & D3DFVF_DIFFUSE) != 0;
+        v.diffuseFromVertex = colorVertex && rs[D3DRS_DIFFUSEMATERIALSOURCE] == D3DMCS_COLOR1;
+        v.ambientFromVertex = colorVertex && rs[D3DRS_AMBIENTMATERIALSOURCE] == D3DMCS_COLOR1;
+        v.rangeFog = rs[D3DRS_RANGEFOGENABLE] != 0;
         return v;
     }
 
@@ -721,7 +722,7 @@ private:
     // the state of the previous draw.
     void ApplyState(const DeviceState& state)
     {
-        const FragmentVariant variant = VariantOf(state, textured_);
+        const ProgramVariant variant = VariantOf(state, textured_);
         const bool sameProgram = variant.Key() == programKey_;
         if (stateValid_ && sameProgram && std::memcmp(&applied_, &state, sizeof state) == 0)
             return;
@@ -741,19 +742,10 @@ private:
                     static_cast<float>(v.Height));
         glUniform1f(u.pixelOffset, kPixelOffset);
 
-        const bool pretransformed = (state.vertexShader & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
-        glUniform1i(u.pretransformed, pretransformed);
         glUniformMatrix4fv(u.world, 1, GL_FALSE, &state.transforms[D3DTS_WORLD].m[0][0]);
         glUniformMatrix4fv(u.view, 1, GL_FALSE, &state.transforms[D3DTS_VIEW].m[0][0]);
         glUniformMatrix4fv(u.projection, 1, GL_FALSE, &state.transforms[D3DTS_PROJECTION].m[0][0]);
 
-        const bool hasDiffuse = (state.vertexShader & D3DFVF_DIFFUSE) != 0;
-        const bool colorVertex = rs[D3DRS_COLORVERTEX] && hasDiffuse;
-        glUniform1i(u.lighting, rs[D3DRS_LIGHTING] && !pretransformed);
-        glUniform1i(u.normalizeNormals, rs[D3DRS_NORMALIZENORMALS] != 0);
-        glUniform1i(u.specularEnable, rs[D3DRS_SPECULARENABLE] != 0);
-        glUniform1i(u.diffuseFromVertex, colorVertex && rs[D3DRS_DIFFUSEMATERIALSOURCE] == D3DMCS_COLOR1);
-        glUniform1i(u.ambientFromVertex, colorVertex && rs[D3DRS_AMBIENTMATERIALSOURCE] == D3DMCS_COLOR1);
         Color(u.globalAmbient, rs[D3DRS_AMBIENT]);
         Color(u.materialDiffuse, state.material.Diffuse);
         Color(u.materialAmbient, state.material.Ambient);
@@ -817,10 +809,6 @@ private:
             glUniform1fv(u.lightRange, count, range);
         }
 
-        const bool fog = rs[D3DRS_FOGENABLE] && (rs[D3DRS_FOGVERTEXMODE] == D3DFOG_LINEAR ||
-                                                 rs[D3DRS_FOGTABLEMODE] == D3DFOG_LINEAR);
-        glUniform1i(u.fog, fog);
-        glUniform1i(u.rangeFog, rs[D3DRS_RANGEFOGENABLE] != 0);
         glUniform1f(u.fogStart, BitsFloat(rs[D3DRS_FOGSTART]));
         glUniform1f(u.fogEnd, BitsFloat(rs[D3DRS_FOGEND]));
         const DWORD fc = rs[D3DRS_FOGCOLOR];
@@ -897,12 +885,12 @@ private:
     GLuint frame_ = 0;
     GLuint frameColor_ = 0;
     GLuint frameDepth_ = 0;
-    struct FragmentProgram
+    struct FixedFunctionProgram
     {
         GLuint name = 0;
         Uniforms uniforms{};
     };
-    std::map<std::uint64_t, FragmentProgram> programs_;
+    std::map<std::uint64_t, FixedFunctionProgram> programs_;
     std::uint64_t programKey_ = 0;
     GLuint program_ = 0; // the current one of programs_
     GLuint presentProgram_ = 0;

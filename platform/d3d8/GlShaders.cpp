@@ -75,17 +75,36 @@ int KnownComparison(int function)
 }
 } // namespace
 
-std::uint64_t FragmentVariant::Key() const
+std::uint64_t ProgramVariant::Key() const
 {
     std::uint64_t key = textured ? 1u : 0u;
     for (int part : {KnownOperation(colorOp), KnownArgument(colorArg1), KnownArgument(colorArg2),
                      KnownOperation(alphaOp), KnownArgument(alphaArg1), KnownArgument(alphaArg2), fog ? 1 : 0,
                      alphaTest ? KnownComparison(alphaFunc) : 0})
         key = key * 16 + static_cast<std::uint64_t>(part);
+    for (bool part : {pretransformed, lighting, normalizeNormals, specularEnable, diffuseFromVertex,
+                      ambientFromVertex, rangeFog})
+        key = key * 2 + (part ? 1u : 0u);
     return key;
 }
 
-std::string FixedFunctionFragmentSource(const FragmentVariant& v)
+namespace
+{
+std::string Flag(const char* name, bool value)
+{
+    return std::string("const bool ") + name + " = " + (value ? "true" : "false") + ";\n";
+}
+} // namespace
+
+std::string FixedFunctionVertexSource(const ProgramVariant& v)
+{
+    return "#version 330 core\n" + Flag("pretransformed", v.pretransformed) + Flag("lighting", v.lighting) +
+           Flag("normalizeNormals", v.normalizeNormals) + Flag("specularEnable", v.specularEnable) +
+           Flag("diffuseFromVertex", v.diffuseFromVertex) + Flag("ambientFromVertex", v.ambientFromVertex) +
+           Flag("fog", v.fog) + Flag("rangeFog", v.rangeFog) + kFixedFunctionVertexShader;
+}
+
+std::string FixedFunctionFragmentSource(const ProgramVariant& v)
 {
     auto constant = [](const char* type, const char* name, int value)
     { return std::string("const ") + type + " " + name + " = " + std::to_string(value) + ";\n"; };
@@ -114,25 +133,21 @@ std::string FixedFunctionFragmentSource(const FragmentVariant& v)
 //   stored top row first, so y is flipped, and everything moves by pixelOffset, just under half a
 //   pixel, so that edges at whole coordinates never sit exactly on a sample point;
 // - pre-transformed vertices are screen pixels, unlit and unfogged.
-const char* const kFixedFunctionVertexShader = R"(#version 330 core
+// The switches (pre-transformed, lighting, normalising, specular, colour sources, fog, range fog)
+// are constants defined before this text (see FixedFunctionVertexSource).
+const char* const kFixedFunctionVertexShader = R"(
 in vec4 inPosition;
 in vec3 inNormal;
 in vec4 inDiffuse;
 in vec4 inSpecular;
 in vec2 inTexcoord;
 
-uniform bool pretransformed;
 uniform mat4 world;
 uniform mat4 view;
 uniform mat4 projection;
 uniform vec4 viewport;      // x, y, width, height in pixels
 uniform float pixelOffset;
 
-uniform bool lighting;
-uniform bool normalizeNormals;
-uniform bool specularEnable;
-uniform bool diffuseFromVertex;
-uniform bool ambientFromVertex;
 uniform vec4 globalAmbient;
 uniform vec4 materialDiffuse;
 uniform vec4 materialAmbient;
@@ -149,8 +164,6 @@ uniform vec4 lightAmbient[8];
 uniform vec3 lightAttenuation[8];
 uniform float lightRange[8];
 
-uniform bool fog;
-uniform bool rangeFog;
 uniform float fogStart;
 uniform float fogEnd;
 
@@ -243,8 +256,8 @@ void main()
 // Stage arguments: 0 diffuse, 1 current (the diffuse colour at stage 0), 2 texture. Operations:
 // 1 disable, 2 select arg 1, 3 select arg 2, 4 modulate. Without a texture the texture reads as white.
 // The stage, the fog switch and the alpha test are constants defined before this text (see
-// FragmentDefinitions), one program for each combination in use: a software rasteriser runs every
-// branch of a switch on a uniform for every pixel.
+// FixedFunctionFragmentSource), one program for each combination in use: a software rasteriser
+// runs every branch of a switch on a uniform for every pixel.
 const char* const kFixedFunctionFragmentShader = R"(
 in vec4 vDiffuse;
 in vec4 vSpecular;

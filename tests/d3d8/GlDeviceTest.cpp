@@ -181,11 +181,11 @@ TEST_F(GlTest, AnisotropyIsOfferedOnlyByHardwareRenderers)
     }
 }
 
-// The fragment programs are cached by key: every part a program tells apart changes the key, and
+// The fixed-function programs are cached by key: every part a program tells apart changes the key, and
 // values it treats alike share a program.
-TEST(GlAdapterTest, FragmentVariantsShareAProgramOnlyWhenTheyDrawAlike)
+TEST(GlAdapterTest, VariantsShareAProgramOnlyWhenTheyDrawAlike)
 {
-    using V = d3d8::FragmentVariant;
+    using V = d3d8::ProgramVariant;
     const V base{true,          D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1,
                  D3DTA_TEXTURE, D3DTA_DIFFUSE,   true,          true,          D3DCMP_GREATEREQUAL};
     const std::pair<const char*, void (*)(V&)> changes[] = {
@@ -199,6 +199,13 @@ TEST(GlAdapterTest, FragmentVariantsShareAProgramOnlyWhenTheyDrawAlike)
         {"fog", [](V& v) { v.fog = false; }},
         {"alphaTest", [](V& v) { v.alphaTest = false; }},
         {"alphaFunc", [](V& v) { v.alphaFunc = D3DCMP_LESS; }},
+        {"pretransformed", [](V& v) { v.pretransformed = true; }},
+        {"lighting", [](V& v) { v.lighting = true; }},
+        {"normalizeNormals", [](V& v) { v.normalizeNormals = true; }},
+        {"specularEnable", [](V& v) { v.specularEnable = true; }},
+        {"diffuseFromVertex", [](V& v) { v.diffuseFromVertex = true; }},
+        {"ambientFromVertex", [](V& v) { v.ambientFromVertex = true; }},
+        {"rangeFog", [](V& v) { v.rangeFog = true; }},
     };
     for (const auto& [name, change] : changes)
     {
