@@ -110,6 +110,8 @@ void ResetControls()
     c.draws.clear();
     c.attempts.clear();
     c.capturePresents = false;
+    c.finishPresents = false;
+    c.presentSeconds = 0.0;
 }
 
 void ScriptAdapters(std::vector<AdapterScript> adapters)
@@ -247,6 +249,16 @@ Image ReadBackBuffer(IDirect3DDevice8* device)
 void CapturePresents(bool on)
 {
     TheControls().capturePresents = on;
+}
+
+void FinishPresents(bool on)
+{
+    TheControls().finishPresents = on;
+}
+
+double PresentSeconds()
+{
+    return TheControls().presentSeconds;
 }
 
 Image LastPresentedImage(IDirect3DDevice8* device)

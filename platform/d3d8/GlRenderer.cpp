@@ -13,7 +13,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <optional>
+#include <string_view>
 
 namespace d3d8
 {
@@ -164,29 +166,22 @@ void Color(GLint location, const D3DCOLORVALUE& c)
 // Uniform locations of the fixed-function program.
 struct Uniforms
 {
-    GLint pretransformed, world, view, projection, viewport, pixelOffset;
-    GLint lighting, normalizeNormals, specularEnable, diffuseFromVertex, ambientFromVertex, globalAmbient;
+    GLint world, view, projection, viewport, pixelOffset;
+    GLint globalAmbient;
     GLint materialDiffuse, materialAmbient, materialSpecular, materialEmissive, materialPower;
     GLint lightCount, lightIsPoint, lightPosition, lightDiffuse, lightSpecular, lightAmbient,
         lightAttenuation, lightRange;
-    GLint fog, rangeFog, fogStart, fogEnd, fogColor;
-    GLint image, textured, colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;
-    GLint alphaTest, alphaFunc, alphaRef;
+    GLint fogStart, fogEnd, fogColor;
+    GLint image, alphaRef;
 
     void Find(GLuint program)
     {
         auto at = [program](const char* name) { return glGetUniformLocation(program, name); };
-        pretransformed = at("pretransformed");
         world = at("world");
         view = at("view");
         projection = at("projection");
         viewport = at("viewport");
         pixelOffset = at("pixelOffset");
-        lighting = at("lighting");
-        normalizeNormals = at("normalizeNormals");
-        specularEnable = at("specularEnable");
-        diffuseFromVertex = at("diffuseFromVertex");
-        ambientFromVertex = at("ambientFromVertex");
         globalAmbient = at("globalAmbient");
         materialDiffuse = at("materialDiffuse");
         materialAmbient = at("materialAmbient");
@@ -201,21 +196,10 @@ struct Uniforms
         lightAmbient = at("lightAmbient");
         lightAttenuation = at("lightAttenuation");
         lightRange = at("lightRange");
-        fog = at("fog");
-        rangeFog = at("rangeFog");
         fogStart = at("fogStart");
         fogEnd = at("fogEnd");
         fogColor = at("fogColor");
         image = at("image");
-        textured = at("textured");
-        colorOp = at("colorOp");
-        colorArg1 = at("colorArg1");
-        colorArg2 = at("colorArg2");
-        alphaOp = at("alphaOp");
-        alphaArg1 = at("alphaArg1");
-        alphaArg2 = at("alphaArg2");
-        alphaTest = at("alphaTest");
-        alphaFunc = at("alphaFunc");
         alphaRef = at("alphaRef");
     }
 };
@@ -234,7 +218,8 @@ public:
         if (context_ != nullptr)
         {
             Use();
-            glDeleteProgram(program_);
+            for (const auto& [key, program] : programs_)
+                glDeleteProgram(program.name);
             glDeleteProgram(presentProgram_);
             glDeleteVertexArrays(1, &vao_);
             glDeleteVertexArrays(1, &presentVao_);
@@ -298,11 +283,9 @@ public:
             return D3DERR_NOTAVAILABLE;
         }
         Use();
-        program_ = BuildGlProgram(kFixedFunctionVertexShader, kFixedFunctionFragmentShader);
         presentProgram_ = BuildGlProgram(kPresentVertexShader, kPresentFragmentShader);
-        if (program_ == 0 || presentProgram_ == 0)
+        if (presentProgram_ == 0 || !UseProgramFor(ProgramVariant{}))
             return D3DERR_NOTAVAILABLE;
-        uniforms_.Find(program_);
         anisotropy_ = HasAnisotropy();
         glGenVertexArrays(1, &vao_);
         glGenVertexArrays(1, &presentVao_);
@@ -319,7 +302,6 @@ public:
         glUniform1i(glGetUniformLocation(presentProgram_, "frame"), 0);
         glUniform1i(glGetUniformLocation(presentProgram_, "ramp"), 1);
         glUseProgram(program_);
-        glUniform1i(uniforms_.image, 0);
         glBindVertexArray(vao_);
         return Configure(parameters);
     }
@@ -438,8 +420,8 @@ public:
     void Draw(const DrawRequest& request, const DeviceState& state) override
     {
         Use();
-        ApplyState(state);
         BindTexture(request.texture);
+        ApplyState(state);
 
         GLuint vertexBuffer;
         if (request.vertexBuffer != nullptr)
@@ -481,6 +463,7 @@ public:
     HRESULT Present(const DeviceState& state) override
     {
         Use();
+        const Uint64 start = SDL_GetPerformanceCounter();
         if (std::memcmp(&uploadedRamp_, &state.gammaRamp, sizeof uploadedRamp_) != 0 || !rampValid_)
         {
             glActiveTexture(GL_TEXTURE1);
@@ -518,6 +501,11 @@ public:
         if (TheControls().capturePresents)
             ReadPixels(0, static_cast<UINT>(windowWidth), static_cast<UINT>(windowHeight), true, presented_);
         SDL_GL_SwapWindow(window_);
+        Controls& controls = TheControls();
+        if (controls.finishPresents)
+            glFinish();
+        controls.presentSeconds += static_cast<double>(SDL_GetPerformanceCounter() - start) /
+                                   static_cast<double>(SDL_GetPerformanceFrequency());
 
         glBindFramebuffer(GL_FRAMEBUFFER, frame_);
         glUseProgram(program_);
@@ -625,6 +613,7 @@ private:
             pixel |= 0xFF000000u;
     }
 
+    // Binds the draw's texture; whether there is one is part of the program's variant (ApplyState).
     void BindTexture(const CTextureStore* texture)
     {
         const GLuint name = texture != nullptr ? texture->backendName : 0;
@@ -633,12 +622,60 @@ private:
             glBindTexture(GL_TEXTURE_2D, name);
             boundTexture_ = name;
         }
-        const bool textured = name != 0;
-        if (textured != textured_ || !stateValid_)
+        textured_ = name != 0;
+    }
+
+    // Makes the fixed-function program of the variant current, building it on its first use;
+    // false when it does not build.
+    bool UseProgramFor(const ProgramVariant& variant)
+    {
+        const std::uint64_t key = variant.Key();
+        auto found = programs_.find(key);
+        if (found == programs_.end())
         {
-            glUniform1i(uniforms_.textured, textured);
-            textured_ = textured;
+            const std::string vertex = FixedFunctionVertexSource(variant);
+            const std::string fragment = FixedFunctionFragmentSource(variant);
+            const GLuint name = BuildGlProgram(vertex.c_str(), fragment.c_str());
+            if (name == 0)
+                return false;
+            FixedFunctionProgram program{name, {}};
+            program.uniforms.Find(name);
+            glUseProgram(name);
+            glUniform1i(program.uniforms.image, 0);
+            found = programs_.emplace(key, program).first;
         }
+        glUseProgram(found->second.name);
+        program_ = found->second.name;
+        uniforms_ = found->second.uniforms;
+        programKey_ = key;
+        return true;
+    }
+
+    static ProgramVariant VariantOf(const DeviceState& state, bool textured)
+    {
+        const DWORD* rs = state.renderStates;
+        const DWORD* ts = state.stageStates[0];
+        ProgramVariant v;
+        v.textured = textured;
+        v.colorOp = static_cast<int>(ts[D3DTSS_COLOROP]);
+        v.colorArg1 = static_cast<int>(ts[D3DTSS_COLORARG1]);
+        v.colorArg2 = static_cast<int>(ts[D3DTSS_COLORARG2]);
+        v.alphaOp = static_cast<int>(ts[D3DTSS_ALPHAOP]);
+        v.alphaArg1 = static_cast<int>(ts[D3DTSS_ALPHAARG1]);
+        v.alphaArg2 = static_cast<int>(ts[D3DTSS_ALPHAARG2]);
+        v.fog = rs[D3DRS_FOGENABLE] &&
+                (rs[D3DRS_FOGVERTEXMODE] == D3DFOG_LINEAR || rs[D3DRS_FOGTABLEMODE] == D3DFOG_LINEAR);
+        v.alphaTest = rs[D3DRS_ALPHATESTENABLE] != 0;
+        v.alphaFunc = static_cast<int>(rs[D3DRS_ALPHAFUNC]);
+        v.pretransformed = (state.vertexShader & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
+        v.lighting = rs[D3DRS_LIGHTING] && !v.pretransformed;
+        v.normalizeNormals = rs[D3DRS_NORMALIZENORMALS] != 0;
+        v.specularEnable = rs[D3DRS_SPECULARENABLE] != 0;
+        const bool colorVertex = rs[D3DRS_COLORVERTEX] && (state.vertexShader & D3DFVF_DIFFUSE) != 0;
+        v.diffuseFromVertex = colorVertex && rs[D3DRS_DIFFUSEMATERIALSOURCE] == D3DMCS_COLOR1;
+        v.ambientFromVertex = colorVertex && rs[D3DRS_AMBIENTMATERIALSOURCE] == D3DMCS_COLOR1;
+        v.rangeFog = rs[D3DRS_RANGEFOGENABLE] != 0;
+        return v;
     }
 
     void BindIndices(GLuint name)
@@ -685,7 +722,11 @@ private:
     // the state of the previous draw.
     void ApplyState(const DeviceState& state)
     {
-        if (stateValid_ && std::memcmp(&applied_, &state, sizeof state) == 0)
+        const ProgramVariant variant = VariantOf(state, textured_);
+        const bool sameProgram = variant.Key() == programKey_;
+        if (stateValid_ && sameProgram && std::memcmp(&applied_, &state, sizeof state) == 0)
+            return;
+        if (!sameProgram && !UseProgramFor(variant))
             return;
         applied_ = state;
         stateValid_ = true;
@@ -701,19 +742,10 @@ private:
                     static_cast<float>(v.Height));
         glUniform1f(u.pixelOffset, kPixelOffset);
 
-        const bool pretransformed = (state.vertexShader & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
-        glUniform1i(u.pretransformed, pretransformed);
         glUniformMatrix4fv(u.world, 1, GL_FALSE, &state.transforms[D3DTS_WORLD].m[0][0]);
         glUniformMatrix4fv(u.view, 1, GL_FALSE, &state.transforms[D3DTS_VIEW].m[0][0]);
         glUniformMatrix4fv(u.projection, 1, GL_FALSE, &state.transforms[D3DTS_PROJECTION].m[0][0]);
 
-        const bool hasDiffuse = (state.vertexShader & D3DFVF_DIFFUSE) != 0;
-        const bool colorVertex = rs[D3DRS_COLORVERTEX] && hasDiffuse;
-        glUniform1i(u.lighting, rs[D3DRS_LIGHTING] && !pretransformed);
-        glUniform1i(u.normalizeNormals, rs[D3DRS_NORMALIZENORMALS] != 0);
-        glUniform1i(u.specularEnable, rs[D3DRS_SPECULARENABLE] != 0);
-        glUniform1i(u.diffuseFromVertex, colorVertex && rs[D3DRS_DIFFUSEMATERIALSOURCE] == D3DMCS_COLOR1);
-        glUniform1i(u.ambientFromVertex, colorVertex && rs[D3DRS_AMBIENTMATERIALSOURCE] == D3DMCS_COLOR1);
         Color(u.globalAmbient, rs[D3DRS_AMBIENT]);
         Color(u.materialDiffuse, state.material.Diffuse);
         Color(u.materialAmbient, state.material.Ambient);
@@ -777,26 +809,13 @@ private:
             glUniform1fv(u.lightRange, count, range);
         }
 
-        const bool fog = rs[D3DRS_FOGENABLE] && (rs[D3DRS_FOGVERTEXMODE] == D3DFOG_LINEAR ||
-                                                 rs[D3DRS_FOGTABLEMODE] == D3DFOG_LINEAR);
-        glUniform1i(u.fog, fog);
-        glUniform1i(u.rangeFog, rs[D3DRS_RANGEFOGENABLE] != 0);
         glUniform1f(u.fogStart, BitsFloat(rs[D3DRS_FOGSTART]));
         glUniform1f(u.fogEnd, BitsFloat(rs[D3DRS_FOGEND]));
         const DWORD fc = rs[D3DRS_FOGCOLOR];
         glUniform3f(u.fogColor, ((fc >> 16) & 0xFF) / 255.0f, ((fc >> 8) & 0xFF) / 255.0f,
                     (fc & 0xFF) / 255.0f);
 
-        glUniform1i(u.colorOp, static_cast<GLint>(ts[D3DTSS_COLOROP]));
-        glUniform1i(u.colorArg1, static_cast<GLint>(ts[D3DTSS_COLORARG1]));
-        glUniform1i(u.colorArg2, static_cast<GLint>(ts[D3DTSS_COLORARG2]));
-        glUniform1i(u.alphaOp, static_cast<GLint>(ts[D3DTSS_ALPHAOP]));
-        glUniform1i(u.alphaArg1, static_cast<GLint>(ts[D3DTSS_ALPHAARG1]));
-        glUniform1i(u.alphaArg2, static_cast<GLint>(ts[D3DTSS_ALPHAARG2]));
-        glUniform1i(u.alphaTest, rs[D3DRS_ALPHATESTENABLE] != 0);
-        glUniform1i(u.alphaFunc, static_cast<GLint>(rs[D3DRS_ALPHAFUNC]));
         glUniform1i(u.alphaRef, static_cast<GLint>(rs[D3DRS_ALPHAREF] & 0xFF));
-        glUniform1i(u.textured, textured_);
 
         // Sampling of stage 0.
         const DWORD mag = ts[D3DTSS_MAGFILTER];
@@ -866,7 +885,14 @@ private:
     GLuint frame_ = 0;
     GLuint frameColor_ = 0;
     GLuint frameDepth_ = 0;
-    GLuint program_ = 0;
+    struct FixedFunctionProgram
+    {
+        GLuint name = 0;
+        Uniforms uniforms{};
+    };
+    std::map<std::uint64_t, FixedFunctionProgram> programs_;
+    std::uint64_t programKey_ = 0;
+    GLuint program_ = 0; // the current one of programs_
     GLuint presentProgram_ = 0;
     GLuint vao_ = 0;
     GLuint presentVao_ = 0;
@@ -887,7 +913,24 @@ private:
     testing::Image presented_;
 };
 
-// What a short-lived context on a hidden window says about this machine's OpenGL.
+} // namespace
+
+bool IsSoftwareRenderer(std::string_view renderer)
+{
+    // Mesa's CPU rasterisers, also when zink runs over lavapipe ("zink (llvmpipe ...)"); hardware
+    // drivers built on LLVM name the chip, never "llvmpipe".
+    for (std::string_view name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SwiftShader"})
+        if (renderer.find(name) != std::string_view::npos)
+            return true;
+    return false;
+}
+
+namespace
+{
+// What a short-lived context on a hidden window says about this machine's OpenGL. A software
+// rasteriser pays for anisotropic filtering with many texture reads on every textured pixel,
+// which costs the frame its pace, so on one the adapter offers trilinear filtering only; a
+// hardware renderer offers the anisotropy its driver has.
 std::optional<testing::AdapterScript> Probe()
 {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
@@ -911,7 +954,8 @@ std::optional<testing::AdapterScript> Probe()
         GLint maxSize = 0;
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
         a.caps.MaxTextureWidth = a.caps.MaxTextureHeight = static_cast<DWORD>(std::min(maxSize, 8192));
-        if (HasAnisotropy())
+        a.caps.MaxAnisotropy = 1;
+        if (HasAnisotropy() && !IsSoftwareRenderer(renderer != nullptr ? renderer : ""))
         {
             GLfloat maxAnisotropy = 1.0f;
             glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisotropy);

@@ -1,6 +1,7 @@
 #include "platform/d3d8/GlShaders.h"
 
 #include <cstdio>
+#include <string>
 
 namespace d3d8
 {
@@ -57,6 +58,69 @@ GLuint BuildGlProgram(const char* vertexSource, const char* fragmentSource)
     return program;
 }
 
+namespace
+{
+// The fragment program tells only these apart; any other value acts as the default.
+int KnownOperation(int op)
+{
+    return op >= 2 && op <= 4 ? op : 0; // select arg 1, select arg 2, modulate; else the diffuse colour
+}
+int KnownArgument(int argument)
+{
+    return argument == 2 ? 2 : 0; // the texture; else the diffuse colour
+}
+int KnownComparison(int function)
+{
+    return function >= 1 && function <= 7 ? function : 8; // never .. greater or equal; else always
+}
+} // namespace
+
+std::uint64_t ProgramVariant::Key() const
+{
+    std::uint64_t key = textured ? 1u : 0u;
+    for (int part : {KnownOperation(colorOp), KnownArgument(colorArg1), KnownArgument(colorArg2),
+                     KnownOperation(alphaOp), KnownArgument(alphaArg1), KnownArgument(alphaArg2), fog ? 1 : 0,
+                     alphaTest ? KnownComparison(alphaFunc) : 0})
+        key = key * 16 + static_cast<std::uint64_t>(part);
+    for (bool part : {pretransformed, lighting, normalizeNormals, specularEnable, diffuseFromVertex,
+                      ambientFromVertex, rangeFog})
+        key = key * 2 + (part ? 1u : 0u);
+    return key;
+}
+
+namespace
+{
+std::string Flag(const char* name, bool value)
+{
+    return std::string("const bool ") + name + " = " + (value ? "true" : "false") + ";\n";
+}
+} // namespace
+
+std::string FixedFunctionVertexSource(const ProgramVariant& v)
+{
+    return "#version 330 core\n" + Flag("pretransformed", v.pretransformed) + Flag("lighting", v.lighting) +
+           Flag("normalizeNormals", v.normalizeNormals) + Flag("specularEnable", v.specularEnable) +
+           Flag("diffuseFromVertex", v.diffuseFromVertex) + Flag("ambientFromVertex", v.ambientFromVertex) +
+           Flag("fog", v.fog) + Flag("rangeFog", v.rangeFog) + kFixedFunctionVertexShader;
+}
+
+std::string FixedFunctionFragmentSource(const ProgramVariant& v)
+{
+    auto constant = [](const char* type, const char* name, int value)
+    { return std::string("const ") + type + " " + name + " = " + std::to_string(value) + ";\n"; };
+    auto flag = [](const char* name, bool value)
+    { return std::string("const bool ") + name + " = " + (value ? "true" : "false") + ";\n"; };
+    return "#version 330 core\n" + flag("textured", v.textured) +
+           constant("int", "colorOp", KnownOperation(v.colorOp)) +
+           constant("int", "colorArg1", KnownArgument(v.colorArg1)) +
+           constant("int", "colorArg2", KnownArgument(v.colorArg2)) +
+           constant("int", "alphaOp", KnownOperation(v.alphaOp)) +
+           constant("int", "alphaArg1", KnownArgument(v.alphaArg1)) +
+           constant("int", "alphaArg2", KnownArgument(v.alphaArg2)) + flag("fog", v.fog) +
+           flag("alphaTest", v.alphaTest) + constant("int", "alphaFunc", KnownComparison(v.alphaFunc)) +
+           kFixedFunctionFragmentShader;
+}
+
 // Transform, lighting and fog per vertex, as Direct3D 8 does them:
 // - matrices are Direct3D's row-vector matrices uploaded as stored, so M * v here is v * M there;
 // - lighting happens in camera space, with lights already transformed there; the normal is
@@ -69,25 +133,21 @@ GLuint BuildGlProgram(const char* vertexSource, const char* fragmentSource)
 //   stored top row first, so y is flipped, and everything moves by pixelOffset, just under half a
 //   pixel, so that edges at whole coordinates never sit exactly on a sample point;
 // - pre-transformed vertices are screen pixels, unlit and unfogged.
-const char* const kFixedFunctionVertexShader = R"(#version 330 core
+// The switches (pre-transformed, lighting, normalising, specular, colour sources, fog, range fog)
+// are constants defined before this text (see FixedFunctionVertexSource).
+const char* const kFixedFunctionVertexShader = R"(
 in vec4 inPosition;
 in vec3 inNormal;
 in vec4 inDiffuse;
 in vec4 inSpecular;
 in vec2 inTexcoord;
 
-uniform bool pretransformed;
 uniform mat4 world;
 uniform mat4 view;
 uniform mat4 projection;
 uniform vec4 viewport;      // x, y, width, height in pixels
 uniform float pixelOffset;
 
-uniform bool lighting;
-uniform bool normalizeNormals;
-uniform bool specularEnable;
-uniform bool diffuseFromVertex;
-uniform bool ambientFromVertex;
 uniform vec4 globalAmbient;
 uniform vec4 materialDiffuse;
 uniform vec4 materialAmbient;
@@ -104,8 +164,6 @@ uniform vec4 lightAmbient[8];
 uniform vec3 lightAttenuation[8];
 uniform float lightRange[8];
 
-uniform bool fog;
-uniform bool rangeFog;
 uniform float fogStart;
 uniform float fogEnd;
 
@@ -197,25 +255,18 @@ void main()
 // Texture stage 0 (stage 1 is off in every state the game uses), specular, fog and the alpha test.
 // Stage arguments: 0 diffuse, 1 current (the diffuse colour at stage 0), 2 texture. Operations:
 // 1 disable, 2 select arg 1, 3 select arg 2, 4 modulate. Without a texture the texture reads as white.
-const char* const kFixedFunctionFragmentShader = R"(#version 330 core
+// The stage, the fog switch and the alpha test are constants defined before this text (see
+// FixedFunctionFragmentSource), one program for each combination in use: a software rasteriser
+// runs every branch of a switch on a uniform for every pixel.
+const char* const kFixedFunctionFragmentShader = R"(
 in vec4 vDiffuse;
 in vec4 vSpecular;
 in vec2 vTexcoord;
 in float vFog;
 
 uniform sampler2D image;
-uniform bool textured;
-uniform int colorOp;
-uniform int colorArg1;
-uniform int colorArg2;
-uniform int alphaOp;
-uniform int alphaArg1;
-uniform int alphaArg2;
-uniform bool alphaTest;
-uniform int alphaFunc;      // Direct3D comparison, 1 never .. 8 always
 uniform int alphaRef;       // 0..255
 uniform vec3 fogColor;
-uniform bool fog;
 
 out vec4 fragment;
 

@@ -370,6 +370,8 @@ struct Controls
     std::vector<testing::Draw> draws;
     std::vector<testing::CreateDeviceAttempt> attempts;
     bool capturePresents = false;
+    bool finishPresents = false;
+    double presentSeconds = 0.0;
     std::set<const CLiveObject*> live;
     CDevice* lastDevice = nullptr;
 };
@@ -379,6 +381,8 @@ Controls& TheControls();
 std::unique_ptr<CRenderer> CreateGlRenderer();
 // The adapter the OpenGL backend reports; false when OpenGL cannot start here.
 bool ProbeGlAdapter(testing::AdapterScript& adapter);
+// True for an OpenGL renderer string that names a rasteriser running on the processor.
+bool IsSoftwareRenderer(std::string_view renderer);
 
 // Writes the frames that BRAKMOOR_SCREENSHOT_DIR and BRAKMOOR_SCREENSHOT_FRAMES ask for.
 void ScreenshotAfterPresent(CDevice& device, int frame);

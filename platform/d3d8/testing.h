@@ -173,4 +173,9 @@ void CapturePresents(bool on);
 Image LastPresentedImage(IDirect3DDevice8* device);
 // Writes the back buffer as a PNG file; false on the recording backend or when writing fails.
 bool SaveScreenshot(IDirect3DDevice8* device, const std::string& path);
+
+// Benchmarks: the OpenGL backend's Present returns only once the frame is drawn, and the seconds
+// spent in Present (drawing the frame to the window, waiting for the driver) add up.
+void FinishPresents(bool on);
+double PresentSeconds();
 } // namespace d3d8::testing

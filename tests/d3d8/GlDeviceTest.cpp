@@ -1,4 +1,6 @@
-// The OpenGL device around its frames: loss and reset, and screenshots.
+// The OpenGL device around its frames: loss and reset, screenshots, and the caps its adapter offers.
+#include "platform/d3d8/GlShaders.h"
+#include "platform/d3d8/Objects.h"
 #include "platform/win32/sdl_window.h"
 #include "tests/d3d8/GlFixture.h"
 #include "tests/harness/TempFolder.h"
@@ -131,4 +133,94 @@ TEST_F(GlTest, ScreenshotsOfTheListedFramesAndOnRequest)
     EXPECT_EQ(PngPixel(folder / "now.png", 9, 15), 0xff708090u);
     EXPECT_EQ(PngPixel(folder / "now.png", 10, 10), 0xffffffffu);
     EXPECT_FALSE(t::SaveScreenshot(device, folder / "no such folder/x.png"));
+}
+
+TEST(GlAdapterTest, SoftwareRenderersAreToldFromHardwareOnes)
+{
+    struct Case
+    {
+        const char* renderer;
+        bool software;
+    };
+    const Case cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"zink (llvmpipe (LLVM 15.0.6, 256 bits))", true},
+        {"softpipe", true},
+        {"Software Rasterizer", true},
+        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.7, DRM 3.49, 6.1.0-13-amd64)", false},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(d3d8::IsSoftwareRenderer(c.renderer), c.software) << c.renderer;
+}
+
+// Anisotropic filtering on a software rasteriser costs every textured pixel many texture reads:
+// the adapter offers it only on hardware, where it offers the driver's own degree.
+TEST_F(GlTest, AnisotropyIsOfferedOnlyByHardwareRenderers)
+{
+    D3DADAPTER_IDENTIFIER8 identifier{};
+    ASSERT_EQ(d3d->GetAdapterIdentifier(0, 0, &identifier), D3D_OK);
+    D3DCAPS8 caps{};
+    ASSERT_EQ(d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
+    const DWORD anisotropic = D3DPTFILTERCAPS_MINFANISOTROPIC | D3DPTFILTERCAPS_MAGFANISOTROPIC;
+    if (d3d8::IsSoftwareRenderer(identifier.Description))
+    {
+        EXPECT_EQ(caps.MaxAnisotropy, 1u) << identifier.Description;
+        EXPECT_EQ(caps.RasterCaps & D3DPRASTERCAPS_ANISOTROPY, 0u);
+        EXPECT_EQ(caps.TextureFilterCaps & anisotropic, 0u);
+        // Trilinear filtering stays.
+        EXPECT_NE(caps.TextureFilterCaps & D3DPTFILTERCAPS_MINFLINEAR, 0u);
+        EXPECT_NE(caps.TextureFilterCaps & D3DPTFILTERCAPS_MIPFLINEAR, 0u);
+    }
+    else if (caps.MaxAnisotropy > 1)
+    {
+        EXPECT_NE(caps.RasterCaps & D3DPRASTERCAPS_ANISOTROPY, 0u);
+        EXPECT_EQ(caps.TextureFilterCaps & anisotropic, anisotropic);
+    }
+}
+
+// The fixed-function programs are cached by key: every part a program tells apart changes the key, and
+// values it treats alike share a program.
+TEST(GlAdapterTest, VariantsShareAProgramOnlyWhenTheyDrawAlike)
+{
+    using V = d3d8::ProgramVariant;
+    const V base{true,          D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1,
+                 D3DTA_TEXTURE, D3DTA_DIFFUSE,   true,          true,          D3DCMP_GREATEREQUAL};
+    const std::pair<const char*, void (*)(V&)> changes[] = {
+        {"textured", [](V& v) { v.textured = false; }},
+        {"colorOp", [](V& v) { v.colorOp = D3DTOP_SELECTARG2; }},
+        {"colorArg1", [](V& v) { v.colorArg1 = D3DTA_DIFFUSE; }},
+        {"colorArg2", [](V& v) { v.colorArg2 = D3DTA_TEXTURE; }},
+        {"alphaOp", [](V& v) { v.alphaOp = D3DTOP_MODULATE; }},
+        {"alphaArg1", [](V& v) { v.alphaArg1 = D3DTA_DIFFUSE; }},
+        {"alphaArg2", [](V& v) { v.alphaArg2 = D3DTA_TEXTURE; }},
+        {"fog", [](V& v) { v.fog = false; }},
+        {"alphaTest", [](V& v) { v.alphaTest = false; }},
+        {"alphaFunc", [](V& v) { v.alphaFunc = D3DCMP_LESS; }},
+        {"pretransformed", [](V& v) { v.pretransformed = true; }},
+        {"lighting", [](V& v) { v.lighting = true; }},
+        {"normalizeNormals", [](V& v) { v.normalizeNormals = true; }},
+        {"specularEnable", [](V& v) { v.specularEnable = true; }},
+        {"diffuseFromVertex", [](V& v) { v.diffuseFromVertex = true; }},
+        {"ambientFromVertex", [](V& v) { v.ambientFromVertex = true; }},
+        {"rangeFog", [](V& v) { v.rangeFog = true; }},
+    };
+    for (const auto& [name, change] : changes)
+    {
+        V changed = base;
+        change(changed);
+        EXPECT_NE(changed.Key(), base.Key()) << name;
+    }
+    V disabled = base;
+    disabled.colorOp = D3DTOP_DISABLE;
+    V unknown = base;
+    unknown.colorOp = 13; // an operation the program does not know passes the diffuse colour on
+    EXPECT_EQ(disabled.Key(), unknown.Key());
+    V noTest = base;
+    noTest.alphaTest = false;
+    V noTestOtherFunc = noTest;
+    noTestOtherFunc.alphaFunc = D3DCMP_NEVER;
+    EXPECT_EQ(noTest.Key(), noTestOtherFunc.Key());
 }

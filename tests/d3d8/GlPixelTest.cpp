@@ -466,3 +466,101 @@ TEST_F(GlTest, DepthTestAndDepthWrites)
         EXPECT_EQ(Frame().At(25, 25), c.expected) << "z enable " << c.zEnable << ", z write " << c.zWrite;
     }
 }
+
+// The backend sets only the groups of state that changed since the previous draw; each draw here
+// changes one group and must draw with it.
+TEST_F(GlTest, EachKindOfStateChangedBetweenDrawsReachesTheNextDraw)
+{
+    IDirect3DTexture8* red = Texture(1, 1, {0xffff0000u});
+    const D3DMATRIX identity = {{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};
+    D3DMATRIX moved = identity;
+    moved._41 = 1.0f;
+    for (D3DTRANSFORMSTATETYPE type : {D3DTS_WORLD, D3DTS_VIEW, D3DTS_PROJECTION})
+        device->SetTransform(type, &identity);
+    // A square around (x, 0.5) in clip space: pixel column (x + 1) * 400, row 150.
+    auto square = [&](float x)
+    {
+        const float s = 0.02f;
+        const VertexColored quad[4] = {{x - s, 0.5f + s, 0.5f, 0xff00ff00u},
+                                       {x + s, 0.5f + s, 0.5f, 0xff00ff00u},
+                                       {x - s, 0.5f - s, 0.5f, 0xff00ff00u},
+                                       {x + s, 0.5f - s, 0.5f, 0xff00ff00u}};
+        device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+        device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(VertexColored));
+    };
+    auto material = [&](D3DCOLORVALUE ambient)
+    {
+        D3DMATERIAL8 m{};
+        m.Ambient = ambient;
+        device->SetMaterial(&m);
+    };
+    const VertexRhwTextured texturedQuad[4] = {{20, 10, 0, 1, 0xff00ff00u, 0, 0},
+                                               {30, 10, 0, 1, 0xff00ff00u, 1, 0},
+                                               {20, 20, 0, 1, 0xff00ff00u, 0, 1},
+                                               {30, 20, 0, 1, 0xff00ff00u, 1, 1}};
+    auto textured = [&](float dx)
+    {
+        VertexRhwTextured quad[4];
+        for (int i = 0; i < 4; ++i)
+        {
+            quad[i] = texturedQuad[i];
+            quad[i].x += dx;
+        }
+        device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(VertexRhwTextured));
+    };
+
+    Clear(0xff000000u);
+    device->BeginScene();
+    // Texture stage: the texture, then the vertex colour.
+    device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+    device->SetTexture(0, red);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    textured(0);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+    textured(20);
+    // Render states: opaque, then half blended over black.
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    Rectangle(60, 10, 70, 20, 0x80ffffffu);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    Rectangle(80, 10, 90, 20, 0x80ffffffu);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    // Viewport: a rectangle wider than a narrower viewport.
+    D3DVIEWPORT8 viewport{0, 0, 800, 600, 0.0f, 1.0f};
+    device->SetViewport(&viewport);
+    Rectangle(100, 10, 130, 20, 0xffffffffu);
+    viewport.X = 200;
+    viewport.Width = 10;
+    device->SetViewport(&viewport);
+    Rectangle(190, 10, 220, 20, 0xffffffffu);
+    viewport = {0, 0, 800, 600, 0.0f, 1.0f};
+    device->SetViewport(&viewport);
+    // Transforms: the same square moved by the world matrix.
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    square(-0.85f);
+    device->SetTransform(D3DTS_WORLD, &moved);
+    square(-0.85f);
+    device->SetTransform(D3DTS_WORLD, &identity);
+    // Material: lit by white ambient light, red then blue.
+    device->SetRenderState(D3DRS_LIGHTING, TRUE);
+    device->SetRenderState(D3DRS_AMBIENT, 0xffffffffu);
+    material({1, 0, 0, 1});
+    square(-0.5f);
+    material({0, 0, 1, 1});
+    square(-0.4f);
+    device->EndScene();
+
+    const t::Image image = Frame();
+    EXPECT_EQ(image.At(25, 15), 0xffff0000u) << "texture selected";
+    EXPECT_EQ(image.At(45, 15), 0xff00ff00u) << "vertex colour selected";
+    EXPECT_EQ(image.At(65, 15), 0xffffffffu) << "opaque";
+    EXPECT_TRUE(Near(image.At(85, 15), Rgb(128, 128, 128))) << "blended";
+    EXPECT_EQ(image.At(115, 15), 0xffffffffu) << "whole viewport";
+    EXPECT_EQ(image.At(195, 15), 0xff000000u) << "left of the narrow viewport";
+    EXPECT_EQ(image.At(205, 15), 0xffffffffu) << "inside the narrow viewport";
+    EXPECT_EQ(image.At(60, 150), 0xff00ff00u) << "square in place";
+    EXPECT_EQ(image.At(460, 150), 0xff00ff00u) << "square moved";
+    EXPECT_EQ(image.At(200, 150), 0xffff0000u) << "red material";
+    EXPECT_EQ(image.At(240, 150), 0xff0000ffu) << "blue material";
+    red->Release();
+}
