@@ -1,9 +1,9 @@
 #include "audio/Audio.h"
 #include "audio/ReleaseAndClear.h"
 
-#include "shell/AppState.h"
-#include "shell/Archive.h"
-#include "shell/Trace.h"
+#include "shell/core/AppState.h"
+#include "shell/core/Archive.h"
+#include "shell/core/Trace.h"
 
 #include <cstdio>
 #include <cstring>

@@ -2,9 +2,9 @@
 #include "audio/ReleaseAndClear.h"
 
 #include "graphics/Camera.h"
-#include "shell/AppState.h"
-#include "shell/Archive.h"
-#include "shell/Trace.h"
+#include "shell/core/AppState.h"
+#include "shell/core/Archive.h"
+#include "shell/core/Trace.h"
 
 #include <cstdio>
 

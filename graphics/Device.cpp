@@ -3,7 +3,7 @@
 #include "graphics/D3DState.h"
 #include "graphics/RenderStates.h"
 #include "graphics/TextureManager.h"
-#include "shell/Trace.h"
+#include "shell/core/Trace.h"
 
 namespace
 {

@@ -3,8 +3,8 @@
 #include "graphics/D3DState.h"
 #include "graphics/RenderStates.h"
 #include "graphics/TextureManager.h"
-#include "shell/Archive.h"
-#include "shell/Trace.h"
+#include "shell/core/Archive.h"
+#include "shell/core/Trace.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "graphics/Device.h"
 #include "graphics/TextureManager.h"
 #include "platform/d3dx/d3dx8math.h"
-#include "shell/Trace.h"
+#include "shell/core/Trace.h"
 
 #include <algorithm>
 

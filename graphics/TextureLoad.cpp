@@ -3,8 +3,8 @@
 #include "graphics/D3DState.h"
 #include "graphics/TextureTable.h"
 #include "platform/d3dx/d3dx8.h"
-#include "shell/Archive.h"
-#include "shell/Trace.h"
+#include "shell/core/Archive.h"
+#include "shell/core/Trace.h"
 
 #include <cstdio>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "graphics/D3DState.h"
 #include "graphics/TextureTable.h"
-#include "shell/Trace.h"
+#include "shell/core/Trace.h"
 
 using namespace texture_table;
 

@@ -1,8 +1,8 @@
 #include "input/InputDevices.h"
 
 #include "graphics/D3DState.h"
-#include "shell/AppState.h"
-#include "shell/Trace.h"
+#include "shell/core/AppState.h"
+#include "shell/core/Trace.h"
 
 #include <algorithm>
 #include <cstring>

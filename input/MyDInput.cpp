@@ -2,8 +2,8 @@
 
 #include "graphics/D3DState.h"
 #include "graphics/TextureManager.h"
-#include "shell/AppState.h"
-#include "shell/Trace.h"
+#include "shell/core/AppState.h"
+#include "shell/core/Trace.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "mission/CollisionSteps.h"
 
-#include "shell/Trace.h"
+#include "shell/core/Trace.h"
 
 HRESULT RunCollisionSteps(const CollisionStep* steps, int count, int first)
 {

@@ -11,8 +11,8 @@
 #include "graphics/D3DState.h"
 #include "graphics/FastFont.h"
 #include "graphics/TextureManager.h"
-#include "shell/GameState.h"
-#include "shell/Trace.h"
+#include "shell/core/GameState.h"
+#include "shell/core/Trace.h"
 #include "world/Player.h"
 
 #include <cstdio>

@@ -10,7 +10,7 @@
 
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3dx/d3dx8.h"
-#include "shell/Screen.h"
+#include "shell/core/Screen.h"
 #include "world/Debris.h"
 #include "world/Dust.h"
 #include "world/Entity.h"

@@ -3,7 +3,7 @@
 #include "mission/CollisionSteps.h"
 #include "mission/Mission.h"
 
-#include "shell/Trace.h"
+#include "shell/core/Trace.h"
 #include "world/ObjectCollisions.h"
 #include "world/ShotCollisions.h"
 

@@ -14,8 +14,8 @@
 #include "graphics/RenderStates.h"
 #include "graphics/TextureManager.h"
 #include "shell/Game.h"
-#include "shell/GameState.h"
-#include "shell/Trace.h"
+#include "shell/core/GameState.h"
+#include "shell/core/Trace.h"
 #include "world/Debris.h"
 #include "world/Player.h"
 

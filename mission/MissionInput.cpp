@@ -7,9 +7,9 @@
 #include "audio/AudioSFX.h"
 #include "input/MyDInput.h"
 #include "shell/Game.h"
-#include "shell/GameState.h"
-#include "shell/Ticks.h"
-#include "shell/Trace.h"
+#include "shell/core/GameState.h"
+#include "shell/core/Ticks.h"
+#include "shell/core/Trace.h"
 #include "world/Player.h"
 
 namespace

@@ -3,7 +3,7 @@
 #include "mission/Mission.h"
 
 #include "graphics/Camera.h"
-#include "shell/Trace.h"
+#include "shell/core/Trace.h"
 #include "world/Player.h"
 #include "world/Random.h"
 

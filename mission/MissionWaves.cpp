@@ -3,8 +3,8 @@
 #include "mission/MissionRules.h"
 
 #include "audio/AudioSFX.h"
-#include "shell/Ticks.h"
-#include "shell/Trace.h"
+#include "shell/core/Ticks.h"
+#include "shell/core/Trace.h"
 #include "world/CraftClasses.h"
 #include "world/Debris.h"
 #include "world/Random.h"

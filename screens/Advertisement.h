@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/d3dx/d3dx8.h"
-#include "shell/Screen.h"
+#include "shell/core/Screen.h"
 
 class CAdvertisement : public CScreen
 {

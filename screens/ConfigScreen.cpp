@@ -12,9 +12,9 @@
 #include "screens/ScreenHelpers.h"
 #include "screens/ScreenSprite.h"
 #include "shell/Game.h"
-#include "shell/GameState.h"
-#include "shell/Ticks.h"
-#include "shell/Trace.h"
+#include "shell/core/GameState.h"
+#include "shell/core/Ticks.h"
+#include "shell/core/Trace.h"
 #include "world/Player.h"
 
 #include <cstdio>

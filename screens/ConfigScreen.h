@@ -6,7 +6,7 @@
 #include "platform/d3dx/d3dx8.h"
 #include "platform/win32/win32.h"
 #include "screens/ScreenGrid.h"
-#include "shell/Screen.h"
+#include "shell/core/Screen.h"
 
 // A pre-transformed coloured vertex of the frame lines.
 struct ConfigLineVertex

@@ -6,7 +6,7 @@
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3dx/d3dx8.h"
 #include "screens/ScreenGrid.h"
-#include "shell/Screen.h"
+#include "shell/core/Screen.h"
 
 // The grid quad, shared by every credits screen and rebuilt by each load.
 extern GridVertex CreditsGrid[4];

@@ -2,7 +2,7 @@
 
 #include "input/MyDInput.h"
 #include "screens/ScreenHelpers.h"
-#include "shell/GameState.h"
+#include "shell/core/GameState.h"
 
 bool PointOnRect(const RECT& rect, int x, int y, BottomEdge bottom)
 {

@@ -1,6 +1,6 @@
 #include "screens/PlayerLoadout.h"
 
-#include "shell/GameState.h"
+#include "shell/core/GameState.h"
 #include "world/Player.h"
 
 namespace

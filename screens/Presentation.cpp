@@ -8,8 +8,8 @@
 #include "screens/ScreenHelpers.h"
 #include "screens/ScreenSprite.h"
 #include "shell/Game.h"
-#include "shell/GameState.h"
-#include "shell/Trace.h"
+#include "shell/core/GameState.h"
+#include "shell/core/Trace.h"
 #include "world/Random.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 
 #include "graphics/Mesh.h"
 #include "platform/d3dx/d3dx8.h"
-#include "shell/Screen.h"
+#include "shell/core/Screen.h"
 #include "world/Exhaust.h"
 
 class CPresentation : public CScreen

@@ -5,9 +5,9 @@
 #include "graphics/RenderStates.h"
 #include "screens/ScreenHelpers.h"
 #include "shell/Game.h"
-#include "shell/GameState.h"
-#include "shell/Ticks.h"
-#include "shell/Trace.h"
+#include "shell/core/GameState.h"
+#include "shell/core/Ticks.h"
+#include "shell/core/Trace.h"
 
 #include <cstdio>
 #include <limits>

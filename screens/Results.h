@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/win32/win32.h"
-#include "shell/Screen.h"
+#include "shell/core/Screen.h"
 
 class CResults : public CScreen
 {

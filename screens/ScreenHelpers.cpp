@@ -3,8 +3,8 @@
 #include "graphics/D3DState.h"
 #include "graphics/FastFont.h"
 #include "input/MyDInput.h"
-#include "shell/Screen.h"
-#include "shell/Trace.h"
+#include "shell/core/Screen.h"
+#include "shell/core/Trace.h"
 
 #include <cstring>
 #include <string>

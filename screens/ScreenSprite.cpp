@@ -1,7 +1,7 @@
 #include "screens/ScreenSprite.h"
 
 #include "graphics/D3DState.h"
-#include "shell/Trace.h"
+#include "shell/core/Trace.h"
 
 HRESULT CreateScreenSprite(ID3DXSprite*& sprite, const char* name)
 {

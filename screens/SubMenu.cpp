@@ -10,8 +10,8 @@
 #include "screens/SubMenuPages.h"
 #include "screens/ScreenHelpers.h"
 #include "screens/ScreenSprite.h"
-#include "shell/Ticks.h"
-#include "shell/Trace.h"
+#include "shell/core/Ticks.h"
+#include "shell/core/Trace.h"
 
 using namespace screens;
 using namespace submenu;

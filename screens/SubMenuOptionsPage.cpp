@@ -6,7 +6,7 @@
 #include "screens/MenuRule.h"
 #include "screens/SubMenuPages.h"
 #include "shell/Game.h"
-#include "shell/GameState.h"
+#include "shell/core/GameState.h"
 
 using namespace screens;
 using namespace submenu;

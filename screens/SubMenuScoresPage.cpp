@@ -3,7 +3,7 @@
 
 #include "graphics/FastFont.h"
 #include "screens/SubMenuPages.h"
-#include "shell/GameState.h"
+#include "shell/core/GameState.h"
 
 #include <cstdio>
 

@@ -5,7 +5,7 @@
 
 #include "platform/d3dx/d3dx8.h"
 #include "platform/win32/win32.h"
-#include "shell/Screen.h"
+#include "shell/core/Screen.h"
 
 class CSplash : public CScreen
 {

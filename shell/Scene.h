@@ -2,7 +2,7 @@
 #pragma once
 
 #include "graphics/D3DState.h"
-#include "shell/Trace.h"
+#include "shell/core/Trace.h"
 
 namespace shell
 {

@@ -7,8 +7,8 @@
 #include "screens/Presentation.h"
 #include "screens/Results.h"
 #include "screens/TitleScreen.h"
-#include "shell/GameState.h"
-#include "shell/Screen.h"
+#include "shell/core/GameState.h"
+#include "shell/core/Screen.h"
 #include "shell/testing.h"
 
 #include <array>

@@ -7,11 +7,11 @@
 #include "screens/ScreenHelpers.h"
 #include "screens/SubMenu.h"
 #include "shell/Game.h"
-#include "shell/GameState.h"
-#include "shell/Guard.h"
-#include "shell/Screen.h"
+#include "shell/core/GameState.h"
+#include "shell/core/Guard.h"
+#include "shell/core/Screen.h"
 #include "shell/ScreenFactory.h"
-#include "shell/Trace.h"
+#include "shell/core/Trace.h"
 
 namespace
 {

@@ -8,13 +8,13 @@
 #include "input/MyDInput.h"
 #include "platform/com/com.h"
 #include "platform/win32/crt.h"
-#include "shell/AppState.h"
+#include "shell/core/AppState.h"
 #include "shell/Display.h"
 #include "shell/Game.h"
-#include "shell/GameState.h"
+#include "shell/core/GameState.h"
 #include "shell/Scene.h"
-#include "shell/Trace.h"
-#include "shell/TraceLog.h"
+#include "shell/core/Trace.h"
+#include "shell/core/TraceLog.h"
 
 #include <cstring>
 #include <filesystem>

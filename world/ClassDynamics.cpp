@@ -1,7 +1,7 @@
 #include "world/ClassDynamics.h"
 
 #include "graphics/TextureManager.h"
-#include "shell/Trace.h"
+#include "shell/core/Trace.h"
 
 #include <string>
 

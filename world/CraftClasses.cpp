@@ -2,7 +2,7 @@
 
 #include "world/ClassDynamics.h"
 
-#include "shell/Trace.h"
+#include "shell/core/Trace.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 #include "graphics/D3DState.h"
 #include "graphics/TextureManager.h"
-#include "shell/Trace.h"
+#include "shell/core/Trace.h"
 #include "world/Angles.h"
 #include "world/Random.h"
 

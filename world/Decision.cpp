@@ -6,7 +6,7 @@
 #include "world/CraftClasses.h"
 #include "world/Pod.h"
 
-#include "shell/Trace.h"
+#include "shell/core/Trace.h"
 
 #include <cmath>
 

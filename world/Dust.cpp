@@ -1,7 +1,7 @@
 #include "world/Dust.h"
 
 #include "graphics/Color.h"
-#include "shell/Trace.h"
+#include "shell/core/Trace.h"
 #include "world/Random.h"
 
 #include <algorithm>

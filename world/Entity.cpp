@@ -5,7 +5,7 @@
 #include "graphics/Color.h"
 #include "graphics/D3DState.h"
 #include "graphics/TextureManager.h"
-#include "shell/Trace.h"
+#include "shell/core/Trace.h"
 #include "world/Angles.h"
 #include "world/Random.h"
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/com/com.h"
-#include "shell/Trace.h"
+#include "shell/core/Trace.h"
 
 inline HRESULT Fail(const char* message, const char* name, HRESULT hr)
 {

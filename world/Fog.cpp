@@ -4,7 +4,7 @@
 #include "graphics/Camera.h"
 #include "graphics/Color.h"
 #include "graphics/TextureManager.h"
-#include "shell/Trace.h"
+#include "shell/core/Trace.h"
 #include "world/Angles.h"
 #include "world/Random.h"
 

@@ -3,7 +3,7 @@
 #include "graphics/Billboard.h"
 #include "graphics/Color.h"
 #include "graphics/TextureManager.h"
-#include "shell/Trace.h"
+#include "shell/core/Trace.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include "world/Object.h"
 
 #include "graphics/D3DState.h"
-#include "shell/Trace.h"
+#include "shell/core/Trace.h"
 #include "world/Angles.h"
 #include "world/SpeedLimit.h"
 

@@ -1,6 +1,6 @@
 #include "world/ObjectCollisions.h"
 
-#include "shell/Trace.h"
+#include "shell/core/Trace.h"
 
 namespace
 {

@@ -2,8 +2,8 @@
 
 #include "world/ClassDynamics.h"
 
-#include "shell/GameState.h"
-#include "shell/Trace.h"
+#include "shell/core/GameState.h"
+#include "shell/core/Trace.h"
 
 #include <cstdio>
 

@@ -4,7 +4,7 @@
 #include "graphics/Billboard.h"
 #include "graphics/Color.h"
 #include "graphics/TextureManager.h"
-#include "shell/Trace.h"
+#include "shell/core/Trace.h"
 #include "world/Entity.h"
 #include "world/Shot.h"
 #include "world/SpeedLimit.h"

@@ -1,6 +1,6 @@
 #include "world/Shot.h"
 
-#include "shell/Trace.h"
+#include "shell/core/Trace.h"
 #include "world/Entity.h"
 #include "world/SpeedLimit.h"
 

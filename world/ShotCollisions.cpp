@@ -3,7 +3,7 @@
 #include "world/Random.h"
 
 #include "audio/AudioSFX.h"
-#include "shell/Trace.h"
+#include "shell/core/Trace.h"
 
 #include <cmath>
 #include <new>

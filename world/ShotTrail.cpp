@@ -2,7 +2,7 @@
 #include "world/Shot.h"
 
 #include "graphics/Color.h"
-#include "shell/Trace.h"
+#include "shell/core/Trace.h"
 #include "world/Trail.h"
 
 #include <new>

@@ -1,7 +1,7 @@
 #include "world/Stars.h"
 
 #include "graphics/Color.h"
-#include "shell/Trace.h"
+#include "shell/core/Trace.h"
 #include "world/Angles.h"
 #include "world/Random.h"
 #include "world/ViewWithoutTranslation.h"

@@ -2,8 +2,8 @@
 
 #include "audio/AudioSFX.h"
 #include "platform/dmusic/testing.h"
-#include "shell/AppState.h"
-#include "shell/GameState.h"
+#include "shell/core/AppState.h"
+#include "shell/core/GameState.h"
 #include "tests/audio/SoundFixtures.h"
 #include "tests/harness/DebugText.h"
 

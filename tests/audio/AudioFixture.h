@@ -3,7 +3,7 @@
 // rendered offline.
 #pragma once
 
-#include "shell/ArchiveFormat.h"
+#include "shell/core/ArchiveFormat.h"
 #include "tests/harness/Harness.h"
 
 #include <string>

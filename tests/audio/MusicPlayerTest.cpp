@@ -2,8 +2,8 @@
 #include "platform/com/testing.h"
 #include "platform/dmusic/testing.h"
 #include "platform/dshow/testing.h"
-#include "shell/AppState.h"
-#include "shell/GameState.h"
+#include "shell/core/AppState.h"
+#include "shell/core/GameState.h"
 #include "tests/audio/AudioFixture.h"
 #include "tests/audio/SoundFixtures.h"
 

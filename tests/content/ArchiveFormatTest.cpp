@@ -1,7 +1,7 @@
 // The directory scrambling rule, its inverse and the entry fields.
 #include <gtest/gtest.h>
 
-#include "shell/ArchiveFormat.h"
+#include "shell/core/ArchiveFormat.h"
 
 namespace
 {

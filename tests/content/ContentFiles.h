@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/ArchiveFormat.h"
+#include "shell/core/ArchiveFormat.h"
 
 struct UnpackedFile
 {

@@ -1,8 +1,8 @@
 #include "ContentFolder.h"
 
-#include "shell/AppState.h"
-#include "shell/Archive.h"
-#include "shell/ArchiveFormat.h"
+#include "shell/core/AppState.h"
+#include "shell/core/Archive.h"
+#include "shell/core/ArchiveFormat.h"
 #include "tests/harness/ContentInstall.h"
 #include "tools/content/Packer.h"
 

@@ -6,7 +6,7 @@
 #include "graphics/Device.h"
 #include "graphics/TextureManager.h"
 #include "platform/win32/testing.h"
-#include "shell/GameState.h"
+#include "shell/core/GameState.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -9,7 +9,7 @@
 #include "graphics/Mesh.h"
 #include "graphics/RenderStates.h"
 #include "graphics/TextureManager.h"
-#include "shell/AppState.h"
+#include "shell/core/AppState.h"
 #include "tests/harness/ContentInstall.h"
 
 #include <cstdlib>

@@ -5,7 +5,7 @@
 #include "graphics/TextureManager.h"
 #include "platform/d3d8/testing.h"
 #include "platform/win32/testing.h"
-#include "shell/AppState.h"
+#include "shell/core/AppState.h"
 #include "tests/harness/ContentInstall.h"
 
 #include <benchmark/benchmark.h>

@@ -7,7 +7,7 @@
 #include "graphics/TextureManager.h"
 #include "input/MyDInput.h"
 #include "platform/d3d8/testing.h"
-#include "shell/AppState.h"
+#include "shell/core/AppState.h"
 #include "tests/harness/ContentInstall.h"
 
 #include <gtest/gtest.h>

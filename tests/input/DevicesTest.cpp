@@ -2,7 +2,7 @@
 #include "InputFixture.h"
 
 #include "input/InputDevices.h"
-#include "shell/GameState.h"
+#include "shell/core/GameState.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

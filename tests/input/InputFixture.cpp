@@ -2,8 +2,8 @@
 
 #include "graphics/D3DState.h"
 #include "input/InputDevices.h"
-#include "shell/AppState.h"
-#include "shell/GameState.h"
+#include "shell/core/AppState.h"
+#include "shell/core/GameState.h"
 
 void InputTest::SetUp()
 {

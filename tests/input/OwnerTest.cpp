@@ -3,8 +3,8 @@
 #include "InputFixture.h"
 
 #include "input/MyDInput.h"
-#include "shell/AppState.h"
-#include "shell/GameState.h"
+#include "shell/core/AppState.h"
+#include "shell/core/GameState.h"
 
 #include <SDL.h>
 #include <gmock/gmock.h>

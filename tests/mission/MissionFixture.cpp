@@ -13,7 +13,7 @@
 #include "platform/dmusic/testing.h"
 #include "platform/dshow/testing.h"
 #include "platform/win32/crt.h"
-#include "shell/AppState.h"
+#include "shell/core/AppState.h"
 #include "tests/harness/ContentInstall.h"
 
 #include <cstring>

@@ -8,7 +8,7 @@
 #include "platform/dshow/testing.h"
 #include "platform/win32/testing.h"
 #include "shell/Game.h"
-#include "shell/GameState.h"
+#include "shell/core/GameState.h"
 #include "world/Player.h"
 
 #include <gmock/gmock.h>

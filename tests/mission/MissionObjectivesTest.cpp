@@ -2,8 +2,8 @@
 #include "MissionFixture.h"
 
 #include "graphics/D3DState.h"
-#include "shell/GameState.h"
-#include "shell/Ticks.h"
+#include "shell/core/GameState.h"
+#include "shell/core/Ticks.h"
 #include "world/CraftClasses.h"
 #include "world/Debris.h"
 #include "world/Player.h"

@@ -9,7 +9,7 @@
 #include "graphics/Mesh.h"
 #include "graphics/RenderStates.h"
 #include "shell/Game.h"
-#include "shell/GameState.h"
+#include "shell/core/GameState.h"
 #include "world/CraftClasses.h"
 #include "world/Debris.h"
 

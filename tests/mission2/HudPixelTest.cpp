@@ -9,7 +9,7 @@
 #include "graphics/RenderStates.h"
 #include "graphics/TextureManager.h"
 #include "mission/Mission.h"
-#include "shell/GameState.h"
+#include "shell/core/GameState.h"
 #include "world/Player.h"
 
 #include <cstdlib>

@@ -5,7 +5,7 @@
 #include "graphics/Camera.h"
 #include "graphics/TextureManager.h"
 #include "mission/HudLayout.h"
-#include "shell/GameState.h"
+#include "shell/core/GameState.h"
 
 #include <algorithm>
 

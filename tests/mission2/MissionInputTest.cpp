@@ -6,7 +6,7 @@
 #include "mission/ChaseCamera.h"
 #include "mission/PlayerInput.h"
 #include "shell/Game.h"
-#include "shell/GameState.h"
+#include "shell/core/GameState.h"
 
 #include <cmath>
 

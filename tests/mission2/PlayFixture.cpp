@@ -3,7 +3,7 @@
 #include "graphics/Camera.h"
 #include "input/MyDInput.h"
 #include "mission/PlayerInput.h"
-#include "shell/GameState.h"
+#include "shell/core/GameState.h"
 #include "world/CraftClasses.h"
 
 #include <cstring>

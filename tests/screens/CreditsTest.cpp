@@ -8,7 +8,7 @@
 #include "input/MyDInput.h"
 #include "platform/dshow/testing.h"
 #include "screens/Credits.h"
-#include "shell/GameState.h"
+#include "shell/core/GameState.h"
 #include "shell/ScreenFactory.h"
 
 #include <gmock/gmock.h>

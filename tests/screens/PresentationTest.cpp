@@ -6,7 +6,7 @@
 #include "graphics/Camera.h"
 #include "graphics/TextureManager.h"
 #include "screens/Presentation.h"
-#include "shell/GameState.h"
+#include "shell/core/GameState.h"
 #include "shell/ScreenFactory.h"
 #include "world/Exhaust.h"
 

@@ -6,7 +6,7 @@
 #include "screens/Advertisement.h"
 #include "screens/Results.h"
 #include "screens/SubMenu.h"
-#include "shell/GameState.h"
+#include "shell/core/GameState.h"
 #include "shell/ScreenFactory.h"
 
 #include <gmock/gmock.h>

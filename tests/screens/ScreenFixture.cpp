@@ -12,10 +12,10 @@
 #include "screens/ScreenHelpers.h"
 #include "platform/dmusic/testing.h"
 #include "platform/dshow/testing.h"
-#include "shell/AppState.h"
+#include "shell/core/AppState.h"
 #include "shell/Game.h"
-#include "shell/GameState.h"
-#include "shell/Screen.h"
+#include "shell/core/GameState.h"
+#include "shell/core/Screen.h"
 #include "tests/shell/ShellFixture.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "ScreenFixture.h"
 
 #include "screens/SubMenu.h"
-#include "shell/GameState.h"
+#include "shell/core/GameState.h"
 #include "shell/ScreenFactory.h"
 
 #include <gmock/gmock.h>

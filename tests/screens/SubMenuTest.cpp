@@ -6,7 +6,7 @@
 #include "graphics/TextureManager.h"
 #include "input/MyDInput.h"
 #include "screens/SubMenu.h"
-#include "shell/GameState.h"
+#include "shell/core/GameState.h"
 
 #include <gmock/gmock.h>
 

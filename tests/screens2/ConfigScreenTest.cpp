@@ -7,7 +7,7 @@
 #include "graphics/TextureManager.h"
 #include "input/MyDInput.h"
 #include "screens/ConfigScreen.h"
-#include "shell/GameState.h"
+#include "shell/core/GameState.h"
 #include "shell/ScreenFactory.h"
 #include "world/Player.h"
 

@@ -1,6 +1,6 @@
 // The loadout the title screen resets and the configuration screen writes into the player craft.
 #include "screens/PlayerLoadout.h"
-#include "shell/GameState.h"
+#include "shell/core/GameState.h"
 #include "tests/shell/ShellFixture.h"
 #include "world/Player.h"
 

@@ -8,8 +8,8 @@
 #include "input/MyDInput.h"
 #include "platform/dshow/testing.h"
 #include "screens/TitleScreen.h"
-#include "shell/AppState.h"
-#include "shell/GameState.h"
+#include "shell/core/AppState.h"
+#include "shell/core/GameState.h"
 #include "shell/ScreenFactory.h"
 #include "world/Player.h"
 

@@ -1,9 +1,9 @@
 #include "ShellFixture.h"
 
-#include "shell/AppState.h"
-#include "shell/Archive.h"
-#include "shell/ArchiveFormat.h"
-#include "shell/GameState.h"
+#include "shell/core/AppState.h"
+#include "shell/core/Archive.h"
+#include "shell/core/ArchiveFormat.h"
+#include "shell/core/GameState.h"
 #include "tests/harness/ContentInstall.h"
 #include "tools/content/Content.h"
 #include "tools/content/HostileArchives.h"

@@ -2,11 +2,11 @@
 
 #include "graphics/D3DState.h"
 #include "platform/d3d8/testing.h"
-#include "shell/AppState.h"
-#include "shell/DeviceReport.h"
-#include "shell/ErrorLog.h"
-#include "shell/GameState.h"
-#include "shell/Trace.h"
+#include "shell/core/AppState.h"
+#include "shell/core/DeviceReport.h"
+#include "shell/core/ErrorLog.h"
+#include "shell/core/GameState.h"
+#include "shell/core/Trace.h"
 
 #include <filesystem>
 #include <gmock/gmock.h>

@@ -7,10 +7,10 @@
 #include "input/MyDInput.h"
 #include "platform/dshow/testing.h"
 #include "screens/SubMenu.h"
-#include "shell/AppState.h"
+#include "shell/core/AppState.h"
 #include "shell/Game.h"
-#include "shell/GameState.h"
-#include "shell/Ticks.h"
+#include "shell/core/GameState.h"
+#include "shell/core/Ticks.h"
 
 #include <gmock/gmock.h>
 

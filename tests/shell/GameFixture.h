@@ -10,7 +10,7 @@
 #include "tests/harness/PrintedText.h"
 #include "platform/dinput/testing.h"
 #include "platform/win32/testing.h"
-#include "shell/Screen.h"
+#include "shell/core/Screen.h"
 
 #include <functional>
 #include <map>

@@ -1,9 +1,9 @@
 #include "ShellFixture.h"
 
-#include "shell/AppState.h"
-#include "shell/GameState.h"
-#include "shell/Screen.h"
-#include "shell/TraceLog.h"
+#include "shell/core/AppState.h"
+#include "shell/core/GameState.h"
+#include "shell/core/Screen.h"
+#include "shell/core/TraceLog.h"
 
 void ResetShellGlobals()
 {

@@ -7,10 +7,10 @@
 #include "input/MyDInput.h"
 #include "platform/dmusic/testing.h"
 #include "screens/SubMenu.h"
-#include "shell/AppState.h"
-#include "shell/Archive.h"
+#include "shell/core/AppState.h"
+#include "shell/core/Archive.h"
 #include "shell/Game.h"
-#include "shell/GameState.h"
+#include "shell/core/GameState.h"
 #include "shell/ScreenFactory.h"
 
 #include <filesystem>

@@ -5,7 +5,7 @@
 #include "input/MyDInput.h"
 #include "screens/SubMenu.h"
 #include "shell/Game.h"
-#include "shell/GameState.h"
+#include "shell/core/GameState.h"
 #include "shell/ScreenFactory.h"
 #include "shell/testing.h"
 

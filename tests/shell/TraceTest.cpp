@@ -1,10 +1,10 @@
 #include "ShellFixture.h"
 
-#include "shell/AppState.h"
-#include "shell/ErrorLog.h"
-#include "shell/GameState.h"
-#include "shell/Trace.h"
-#include "shell/TraceLog.h"
+#include "shell/core/AppState.h"
+#include "shell/core/ErrorLog.h"
+#include "shell/core/GameState.h"
+#include "shell/core/Trace.h"
+#include "shell/core/TraceLog.h"
 
 #include <filesystem>
 #include <fstream>

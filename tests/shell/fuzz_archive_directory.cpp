@@ -2,10 +2,10 @@
 // it come from the input. Any crash, hang or sanitizer report is a fault.
 #include "platform/win32/testing.h"
 #include "platform/win32/win32.h"
-#include "shell/AppState.h"
-#include "shell/Archive.h"
-#include "shell/ArchiveFormat.h"
-#include "shell/GameState.h"
+#include "shell/core/AppState.h"
+#include "shell/core/Archive.h"
+#include "shell/core/ArchiveFormat.h"
+#include "shell/core/GameState.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 #include "audio/AudioSFX.h"
 #include "graphics/TextureManager.h"
 #include "platform/dmusic/testing.h"
-#include "shell/AppState.h"
+#include "shell/core/AppState.h"
 #include "tests/harness/ContentInstall.h"
 #include "world/Exhaust.h"
 

@@ -1,7 +1,7 @@
 #include "tests/world_support/WorldFixture.h"
 
 #include "graphics/Billboard.h"
-#include "shell/GameState.h"
+#include "shell/core/GameState.h"
 #include "world/CraftClasses.h"
 #include "world/Player.h"
 #include "world/Shot.h"

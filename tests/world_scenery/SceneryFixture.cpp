@@ -6,7 +6,7 @@
 #include "graphics/TextureManager.h"
 #include "platform/win32/crt.h"
 #include "platform/win32/testing.h"
-#include "shell/AppState.h"
+#include "shell/core/AppState.h"
 #include "world/Debris.h"
 #include "world/Dust.h"
 #include "world/Junk.h"

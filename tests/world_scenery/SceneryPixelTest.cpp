@@ -6,7 +6,7 @@
 #include "graphics/RenderStates.h"
 #include "graphics/TextureManager.h"
 #include "platform/win32/crt.h"
-#include "shell/AppState.h"
+#include "shell/core/AppState.h"
 #include "world/Dust.h"
 #include "world/Explosion.h"
 #include "world/Fog.h"

@@ -6,7 +6,7 @@
 #include "graphics/Device.h"
 #include "graphics/TextureManager.h"
 #include "platform/d3d8/testing.h"
-#include "shell/AppState.h"
+#include "shell/core/AppState.h"
 #include "tests/harness/ContentInstall.h"
 #include "world/Dust.h"
 #include "world/Junk.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/ArchiveFormat.h"
+#include "shell/core/ArchiveFormat.h"
 
 namespace content
 {

@@ -1,4 +1,4 @@
-#include "shell/AppState.h"
+#include "shell/core/AppState.h"
 
 namespace AppState
 {

@@ -1,9 +1,9 @@
-#include "shell/Archive.h"
+#include "shell/core/Archive.h"
 
 #include "platform/win32/SafeFile.h"
-#include "shell/AppState.h"
-#include "shell/ArchiveFormat.h"
-#include "shell/Trace.h"
+#include "shell/core/AppState.h"
+#include "shell/core/ArchiveFormat.h"
+#include "shell/core/Trace.h"
 
 #include <cstdio>
 #include <new>

@@ -1,4 +1,4 @@
-#include "shell/GameState.h"
+#include "shell/core/GameState.h"
 
 namespace GameState
 {

@@ -1,8 +1,8 @@
-#include "shell/DeviceReport.h"
+#include "shell/core/DeviceReport.h"
 
 #include "graphics/D3DState.h"
 #include "graphics/Device.h"
-#include "shell/ErrorLog.h"
+#include "shell/core/ErrorLog.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,7 +1,7 @@
-#include "shell/ErrorLog.h"
+#include "shell/core/ErrorLog.h"
 
 #include "platform/win32/SafeFile.h"
-#include "shell/AppState.h"
+#include "shell/core/AppState.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,11 +1,11 @@
-#include "shell/Trace.h"
+#include "shell/core/Trace.h"
 
 #include "platform/win32/SafeFile.h"
-#include "shell/AppState.h"
-#include "shell/DeviceReport.h"
-#include "shell/ErrorLog.h"
-#include "shell/GameState.h"
-#include "shell/TraceLog.h"
+#include "shell/core/AppState.h"
+#include "shell/core/DeviceReport.h"
+#include "shell/core/ErrorLog.h"
+#include "shell/core/GameState.h"
+#include "shell/core/TraceLog.h"
 
 #include <algorithm>
 #include <cstring>

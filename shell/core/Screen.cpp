@@ -1,3 +1,3 @@
-#include "shell/Screen.h"
+#include "shell/core/Screen.h"
 
 CScreen::CScreen() : InputTime(GetTickCount()), Selection(0) {}
