@@ -1,8 +1,10 @@
 #include "graphics/Device.h"
 
 #include "graphics/D3DState.h"
+#include "graphics/DeviceReportWriter.h"
 #include "graphics/RenderStates.h"
 #include "graphics/TextureManager.h"
+#include "shell/core/DeviceReport.h"
 #include "shell/core/Trace.h"
 
 namespace
@@ -246,6 +248,7 @@ HRESULT InitDirect3DDevice(HWND window, int width, int height, int windowed)
         D3DState::Direct3D = Direct3DCreate8(D3D_SDK_VERSION);
     if (!D3DState::Direct3D)
         return ReportFailure("Create IDirect3D8 Object Failed!", InitName, E_FAIL);
+    SetDeviceReportWriter(WriteGraphicsDeviceReport);
     // A device made again replaces the old one: its back buffer goes first, as at shut-down.
     if (D3DState::BackBuffer)
     {

@@ -5,8 +5,8 @@
 #include "mission/PlayerInput.h"
 
 #include "audio/AudioSFX.h"
+#include "audio/PauseState.h"
 #include "input/MyDInput.h"
-#include "shell/Game.h"
 #include "shell/core/GameState.h"
 #include "shell/core/Ticks.h"
 #include "shell/core/Trace.h"

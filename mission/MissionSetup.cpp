@@ -3,7 +3,7 @@
 
 #include "graphics/D3DState.h"
 #include "graphics/FastFont.h"
-#include "shell/Game.h"
+#include "shell/core/GameControl.h"
 #include "shell/core/GameState.h"
 #include "shell/core/Ticks.h"
 #include "shell/core/Trace.h"

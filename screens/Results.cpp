@@ -4,7 +4,7 @@
 #include "graphics/FastFont.h"
 #include "graphics/RenderStates.h"
 #include "screens/ScreenHelpers.h"
-#include "shell/Game.h"
+#include "shell/core/GameControl.h"
 #include "shell/core/GameState.h"
 #include "shell/core/Ticks.h"
 #include "shell/core/Trace.h"

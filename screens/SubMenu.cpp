@@ -7,9 +7,9 @@
 #include "graphics/TextureManager.h"
 #include "input/MyDInput.h"
 #include "screens/MenuRule.h"
-#include "screens/SubMenuPages.h"
 #include "screens/ScreenHelpers.h"
 #include "screens/ScreenSprite.h"
+#include "screens/SubMenuPages.h"
 #include "shell/core/Ticks.h"
 #include "shell/core/Trace.h"
 

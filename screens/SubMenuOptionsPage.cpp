@@ -2,10 +2,11 @@
 #include "screens/SubMenu.h"
 
 #include "audio/AudioSFX.h"
+#include "audio/PauseState.h"
 #include "graphics/FastFont.h"
 #include "screens/MenuRule.h"
 #include "screens/SubMenuPages.h"
-#include "shell/Game.h"
+#include "shell/core/GameControl.h"
 #include "shell/core/GameState.h"
 
 using namespace screens;

@@ -11,7 +11,7 @@
 #include "screens/PlayerLoadout.h"
 #include "screens/ScreenHelpers.h"
 #include "screens/ScreenSprite.h"
-#include "shell/Game.h"
+#include "shell/core/GameControl.h"
 #include "shell/core/GameState.h"
 #include "shell/core/Ticks.h"
 #include "shell/core/Trace.h"

@@ -4,6 +4,11 @@
 
 #include "platform/com/com.h"
 
+// What the screens ask of the game (the next screen, the end of the run, the pause state) lives
+// below them; the application's users reach it through this header too.
+#include "audio/PauseState.h"
+#include "shell/core/GameControl.h"
+
 // Brings up the device, input, audio, the overlay menu and the first screen.
 HRESULT GameInit();
 // Takes it all down again; safe to run more than once. 0 even when steps failed (they are
@@ -14,12 +19,6 @@ HRESULT GameLogic();
 HRESULT RunGameFrame();
 HRESULT RenderGameFrame();
 
-// The game's pause flag; changing it pauses or resumes the music and the effects.
-void SetPauseState(int state);
-int GetPauseState();
-
-// Asks for the screen of id at the next transition; returns id.
-int SetNextScreen(int id);
 // Replaces the current screen by the requested one.
 HRESULT GameStateTransition();
 // Build and free the device resources of the shell's objects and of the current screen.
@@ -32,6 +31,3 @@ HRESULT ValidateDevice();
 // True once a caught exception has shut the game down: the run must then end without drawing and
 // without shutting down again.
 bool GameWasShutDown();
-
-// Closes the game window (the quit message is posted before it returns); GameLogic fails from then on.
-void CloseGameWindow();

@@ -8,13 +8,13 @@
 #include "input/MyDInput.h"
 #include "screens/ScreenHelpers.h"
 #include "screens/SubMenu.h"
-#include "shell/core/AppState.h"
-#include "shell/core/Archive.h"
 #include "shell/Display.h"
 #include "shell/Game.h"
+#include "shell/Scene.h"
+#include "shell/core/AppState.h"
+#include "shell/core/Archive.h"
 #include "shell/core/GameState.h"
 #include "shell/core/Guard.h"
-#include "shell/Scene.h"
 #include "shell/core/Screen.h"
 #include "shell/core/Ticks.h"
 #include "shell/core/Trace.h"
@@ -334,20 +334,6 @@ void ClearShutDownMark()
 bool GameWasShutDown()
 {
     return g_shutDown;
-}
-
-void SetPauseState(int state)
-{
-    if (state == GameState::Paused)
-        return;
-    GameState::Paused = state;
-    ReportIfFailed(Audio.PauseAudioBGM(), "Pause/UnPause BGM Failed!", "SetPauseState");
-    AudioSFX.TogglePause();
-}
-
-int GetPauseState()
-{
-    return GameState::Paused;
 }
 
 HRESULT GameInit()

@@ -7,10 +7,10 @@
 #include "screens/ScreenHelpers.h"
 #include "screens/SubMenu.h"
 #include "shell/Game.h"
+#include "shell/ScreenFactory.h"
 #include "shell/core/GameState.h"
 #include "shell/core/Guard.h"
 #include "shell/core/Screen.h"
-#include "shell/ScreenFactory.h"
 #include "shell/core/Trace.h"
 
 namespace
@@ -179,12 +179,6 @@ HRESULT CheckDevice()
     return S_OK;
 }
 } // namespace
-
-int SetNextScreen(int id)
-{
-    GameState::NextScreenId = id;
-    return id;
-}
 
 HRESULT GameStateTransition()
 {

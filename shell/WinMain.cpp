@@ -8,11 +8,11 @@
 #include "input/MyDInput.h"
 #include "platform/com/com.h"
 #include "platform/win32/crt.h"
-#include "shell/core/AppState.h"
 #include "shell/Display.h"
 #include "shell/Game.h"
-#include "shell/core/GameState.h"
 #include "shell/Scene.h"
+#include "shell/core/AppState.h"
+#include "shell/core/GameState.h"
 #include "shell/core/Trace.h"
 #include "shell/core/TraceLog.h"
 
@@ -281,12 +281,6 @@ LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);
-}
-
-void CloseGameWindow()
-{
-    SendMessageA(AppState::MainWindow, WM_CLOSE, 0, 0);
-    AppState::WindowClosed = 1;
 }
 
 int WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand)

@@ -1,7 +1,5 @@
 #include "shell/core/DeviceReport.h"
 
-#include "graphics/D3DState.h"
-#include "graphics/Device.h"
 #include "shell/core/ErrorLog.h"
 
 #include <cstdarg>
@@ -11,6 +9,8 @@
 namespace
 {
 constexpr std::size_t kSurveyLength = 4095;
+
+DeviceReportWriter g_writer = nullptr;
 
 // Appends formatted text, dropping whatever goes past the survey's length.
 class CSurveyText
@@ -200,24 +200,13 @@ std::string AdapterSurveyText(IDirect3D8* direct3D)
     return survey.Text();
 }
 
+void SetDeviceReportWriter(DeviceReportWriter writer)
+{
+    g_writer = writer;
+}
+
 void WriteDeviceReport(CErrorLog& log, const char* errorLine)
 {
-    if (D3DState::Device)
-    {
-        DeviceDescription device;
-        device.identifier = &D3DState::AdapterIdentifier;
-        device.swapEffect = D3DState::PresentParameters.SwapEffect;
-        device.backBufferFormat = D3DState::PresentParameters.BackBufferFormat;
-        device.behaviorFlags = D3DState::BehaviorFlags;
-        device.fullscreenGamma = IsFullscreenGammaSupported() != 0;
-        device.maxAnisotropy = D3DState::MaxAnisotropy;
-        device.magFilter = D3DState::MagFilter;
-        device.minFilter = D3DState::MinFilter;
-        device.mipFilter = D3DState::MipFilter;
-        WriteDeviceEntry(log, errorLine, device);
-    }
-    else if (D3DState::Direct3D)
-    {
-        log.LogMessage("%s", AdapterSurveyText(D3DState::Direct3D).c_str());
-    }
+    if (g_writer)
+        g_writer(log, errorLine);
 }

@@ -29,6 +29,11 @@ void WriteDeviceEntry(CErrorLog& log, const char* errorLine, const DeviceDescrip
 // (at most 4095 characters).
 std::string AdapterSurveyText(IDirect3D8* direct3D);
 
-// Writes the device entry when a device exists, else the adapter survey when the Direct3D object
-// exists, else nothing.
+// Writes what the graphics layer knows of its device into the report: the device entry when a
+// device exists, else the adapter survey when the Direct3D object exists, else nothing. The
+// graphics layer registers it when it makes the Direct3D object; until then nothing is written.
+using DeviceReportWriter = void (*)(CErrorLog& log, const char* errorLine);
+void SetDeviceReportWriter(DeviceReportWriter writer);
+
+// Runs the registered writer, if any.
 void WriteDeviceReport(CErrorLog& log, const char* errorLine);

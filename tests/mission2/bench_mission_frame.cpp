@@ -26,10 +26,10 @@
 #include "platform/dmusic/testing.h"
 #include "platform/dshow/testing.h"
 #include "platform/win32/testing.h"
-#include "shell/core/AppState.h"
 #include "shell/Game.h"
-#include "shell/core/GameState.h"
 #include "shell/ScreenFactory.h"
+#include "shell/core/AppState.h"
+#include "shell/core/GameState.h"
 #include "tests/harness/ContentInstall.h"
 #include "world/Player.h"
 

@@ -8,8 +8,8 @@
 #include "input/MyDInput.h"
 #include "platform/dshow/testing.h"
 #include "screens/Credits.h"
-#include "shell/core/GameState.h"
 #include "shell/ScreenFactory.h"
+#include "shell/core/GameState.h"
 
 #include <gmock/gmock.h>
 

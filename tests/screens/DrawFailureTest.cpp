@@ -3,8 +3,8 @@
 
 #include "screens/Results.h"
 #include "screens/SubMenu.h"
-#include "shell/core/GameState.h"
 #include "shell/ScreenFactory.h"
+#include "shell/core/GameState.h"
 
 #include <gmock/gmock.h>
 

@@ -6,8 +6,8 @@
 #include "graphics/Camera.h"
 #include "graphics/TextureManager.h"
 #include "screens/Presentation.h"
-#include "shell/core/GameState.h"
 #include "shell/ScreenFactory.h"
+#include "shell/core/GameState.h"
 #include "world/Exhaust.h"
 
 #include <gmock/gmock.h>

@@ -6,8 +6,8 @@
 #include "screens/Advertisement.h"
 #include "screens/Results.h"
 #include "screens/SubMenu.h"
-#include "shell/core/GameState.h"
 #include "shell/ScreenFactory.h"
+#include "shell/core/GameState.h"
 
 #include <gmock/gmock.h>
 

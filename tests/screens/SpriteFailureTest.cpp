@@ -3,8 +3,8 @@
 #include "ScreenFixture.h"
 
 #include "screens/SubMenu.h"
-#include "shell/core/GameState.h"
 #include "shell/ScreenFactory.h"
+#include "shell/core/GameState.h"
 
 #include <gmock/gmock.h>
 

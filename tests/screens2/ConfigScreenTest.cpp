@@ -7,8 +7,8 @@
 #include "graphics/TextureManager.h"
 #include "input/MyDInput.h"
 #include "screens/ConfigScreen.h"
-#include "shell/core/GameState.h"
 #include "shell/ScreenFactory.h"
+#include "shell/core/GameState.h"
 #include "world/Player.h"
 
 #include <gmock/gmock.h>

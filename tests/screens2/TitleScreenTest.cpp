@@ -8,9 +8,9 @@
 #include "input/MyDInput.h"
 #include "platform/dshow/testing.h"
 #include "screens/TitleScreen.h"
+#include "shell/ScreenFactory.h"
 #include "shell/core/AppState.h"
 #include "shell/core/GameState.h"
-#include "shell/ScreenFactory.h"
 #include "world/Player.h"
 
 #include <gmock/gmock.h>

@@ -1,6 +1,7 @@
 #include "ShellFixture.h"
 
 #include "graphics/D3DState.h"
+#include "graphics/DeviceReportWriter.h"
 #include "platform/d3d8/testing.h"
 #include "shell/core/AppState.h"
 #include "shell/core/DeviceReport.h"
@@ -26,6 +27,8 @@ protected:
         ShellFixture::SetUp();
         d3dtest::ResetControls();
         d3dtest::UseBackend(d3dtest::Backend::Recording);
+        // As the graphics layer does when it makes the Direct3D object.
+        SetDeviceReportWriter(WriteGraphicsDeviceReport);
     }
     void TearDown() override
     {

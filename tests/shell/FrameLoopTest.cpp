@@ -7,8 +7,8 @@
 #include "input/MyDInput.h"
 #include "platform/dshow/testing.h"
 #include "screens/SubMenu.h"
-#include "shell/core/AppState.h"
 #include "shell/Game.h"
+#include "shell/core/AppState.h"
 #include "shell/core/GameState.h"
 #include "shell/core/Ticks.h"
 

@@ -9,11 +9,11 @@
 #include "platform/dmusic/testing.h"
 #include "platform/dshow/testing.h"
 #include "screens/SubMenu.h"
-#include "shell/core/AppState.h"
 #include "shell/Game.h"
+#include "shell/ScreenFactory.h"
+#include "shell/core/AppState.h"
 #include "shell/core/GameState.h"
 #include "shell/core/Guard.h"
-#include "shell/ScreenFactory.h"
 #include "shell/testing.h"
 #include "tests/harness/ContentInstall.h"
 

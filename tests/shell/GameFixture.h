@@ -7,10 +7,10 @@
 #include "ShellFixture.h"
 
 #include "platform/d3d8/testing.h"
-#include "tests/harness/PrintedText.h"
 #include "platform/dinput/testing.h"
 #include "platform/win32/testing.h"
 #include "shell/core/Screen.h"
+#include "tests/harness/PrintedText.h"
 
 #include <functional>
 #include <map>

@@ -7,10 +7,10 @@
 #include "platform/dinput/testing.h"
 #include "platform/dmusic/testing.h"
 #include "platform/win32/entry.h"
-#include "shell/core/AppState.h"
 #include "shell/Game.h"
-#include "shell/core/GameState.h"
 #include "shell/ScreenFactory.h"
+#include "shell/core/AppState.h"
+#include "shell/core/GameState.h"
 #include "tests/harness/ContentInstall.h"
 
 #include <memory>

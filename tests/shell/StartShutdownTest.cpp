@@ -7,11 +7,11 @@
 #include "input/MyDInput.h"
 #include "platform/dmusic/testing.h"
 #include "screens/SubMenu.h"
+#include "shell/Game.h"
+#include "shell/ScreenFactory.h"
 #include "shell/core/AppState.h"
 #include "shell/core/Archive.h"
-#include "shell/Game.h"
 #include "shell/core/GameState.h"
-#include "shell/ScreenFactory.h"
 
 #include <filesystem>
 #include <fstream>

@@ -5,8 +5,8 @@
 #include "input/MyDInput.h"
 #include "screens/SubMenu.h"
 #include "shell/Game.h"
-#include "shell/core/GameState.h"
 #include "shell/ScreenFactory.h"
+#include "shell/core/GameState.h"
 #include "shell/testing.h"
 
 #include <gmock/gmock.h>

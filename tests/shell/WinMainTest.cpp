@@ -4,8 +4,8 @@
 #include "graphics/Device.h"
 #include "platform/win32/crt.h"
 #include "platform/win32/entry.h"
-#include "shell/core/AppState.h"
 #include "shell/Game.h"
+#include "shell/core/AppState.h"
 #include "shell/core/GameState.h"
 
 #include <gmock/gmock.h>
