@@ -8,7 +8,6 @@
 #include "graphics/TextureManager.h"
 #include "shell/core/Trace.h"
 #include "world/Angles.h"
-#include "world/Fail.h"
 #include "world/Random.h"
 #include "world/StreakPass.h"
 
@@ -79,24 +78,24 @@ HRESULT RenderPoints(CPointerList<CJunk>& points, const D3DXVECTOR3& eye, const 
     BYTE* data = nullptr;
     HRESULT hr = g_pointBuffer->Lock(0, 0, &data, D3DLOCK_DISCARD);
     if (FAILED(hr) || !data)
-        return Fail("Lock Vertex Buffer Failed!", name, FAILED(hr) ? hr : E_FAIL);
+        return ReportFailure("Lock Vertex Buffer Failed!", name, FAILED(hr) ? hr : E_FAIL);
     auto* vertices = reinterpret_cast<PointVertex*>(data);
     UINT written = 0;
     for (int i = 0; CJunk* junk = points.GetAt(i); ++i)
         if (junk->Alpha > 0 && InFront(*junk, eye, view) && written < CJunkList::Capacity)
             vertices[written++] = {junk->Position.x, junk->Position.y, junk->Position.z, junk->Color};
     if (FAILED(hr = g_pointBuffer->Unlock()))
-        return Fail("Unlock Vertex Buffer Failed!", name, hr);
+        return ReportFailure("Unlock Vertex Buffer Failed!", name, hr);
     if (written == 0)
         return S_OK;
     if (FAILED(hr = D3DState::Device->SetStreamSource(0, g_pointBuffer, sizeof(PointVertex))))
-        return Fail("Set Stream Source Failed!", name, hr);
+        return ReportFailure("Set Stream Source Failed!", name, hr);
     if (FAILED(hr = SetVertexShader(PointFVF)))
-        return Fail("Set Vertex Shader Failed!", name, hr);
+        return ReportFailure("Set Vertex Shader Failed!", name, hr);
     if (FAILED(hr = TextureManager.SetTexture(NoTexture)))
-        return Fail("Set No Texture Failed!", name, hr);
+        return ReportFailure("Set No Texture Failed!", name, hr);
     if (FAILED(hr = D3DState::Device->DrawPrimitive(D3DPT_POINTLIST, 0, written)))
-        return Fail("Render Line Failed!", name, hr);
+        return ReportFailure("Render Line Failed!", name, hr);
     return S_OK;
 }
 } // namespace
@@ -203,9 +202,9 @@ HRESULT LoadJunkDynamics()
     TraceMessage("Entering LoadJunkDyanmics!", name, 1);
     HRESULT hr = TextureManager.LoadTexture(ChunkTexture);
     if (FAILED(hr))
-        return Fail("Load Junk Texture Failed!", name, hr);
+        return ReportFailure("Load Junk Texture Failed!", name, hr);
     if (FAILED(hr = TextureManager.LoadTexture(SmokeTexture)))
-        return Fail("Load Smoke Texture Failed!", name, hr);
+        return ReportFailure("Load Smoke Texture Failed!", name, hr);
     if (FAILED(hr = CreatePointBuffer(g_pointBuffer, CJunkList::Capacity,
                                       "Create Point Junk Vertex Buffer Failed!", name)))
         return hr;

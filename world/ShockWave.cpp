@@ -6,7 +6,6 @@
 #include "graphics/TextureManager.h"
 #include "shell/core/Trace.h"
 #include "world/Angles.h"
-#include "world/Fail.h"
 #include "world/SceneryVertex.h"
 
 #include <algorithm>
@@ -46,16 +45,16 @@ HRESULT CShockWave::Render()
         vertex.Color = color;
     HRESULT hr = SetVertexShader(TexturedFVF);
     if (FAILED(hr))
-        return Fail("Set Vertex Shader Failed!", name, hr);
+        return ReportFailure("Set Vertex Shader Failed!", name, hr);
     if (FAILED(hr = TextureManager.SetTexture(RingTexture)))
-        return Fail("Set ShockWave Texture Failed!", name, hr);
+        return ReportFailure("Set ShockWave Texture Failed!", name, hr);
     const D3DXVECTOR3 scaling(Radius, Radius, Radius);
     D3DXMATRIX world;
     D3DXMatrixTransformation(&world, nullptr, nullptr, &scaling, nullptr, nullptr, &Position);
     D3DState::Device->SetTransform(D3DTS_WORLD, &world);
     if (FAILED(hr = D3DState::Device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, RingTriangles, g_ring,
                                                       sizeof(TexturedVertex))))
-        return Fail("Render ShockWave Failed!", name, hr);
+        return ReportFailure("Render ShockWave Failed!", name, hr);
     TraceMessage("Leaving CShockWave::Render!", name, 0);
     return S_OK;
 }
@@ -77,7 +76,7 @@ HRESULT LoadShockWaveDynamics()
     }
     const HRESULT hr = TextureManager.LoadTexture(CShockWave::RingTexture);
     if (FAILED(hr))
-        return Fail("Load ShockWave Texture Failed!", name, hr);
+        return ReportFailure("Load ShockWave Texture Failed!", name, hr);
     TraceMessage("Leaving LoadShockWaveDynamics!", name, 0);
     return S_OK;
 }

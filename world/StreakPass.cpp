@@ -4,7 +4,6 @@
 #include "graphics/RenderStates.h"
 #include "graphics/TextureManager.h"
 #include "shell/core/Trace.h"
-#include "world/Fail.h"
 
 #include <algorithm>
 
@@ -15,10 +14,10 @@ template <typename Fill> HRESULT FillBuffer(IDirect3DVertexBuffer8* buffer, cons
     BYTE* data = nullptr;
     HRESULT hr = buffer->Lock(0, 0, &data, D3DLOCK_DISCARD);
     if (FAILED(hr) || !data)
-        return Fail("Lock Vertex Buffer Failed!", name, FAILED(hr) ? hr : E_FAIL);
+        return ReportFailure("Lock Vertex Buffer Failed!", name, FAILED(hr) ? hr : E_FAIL);
     fill(reinterpret_cast<PointVertex*>(data));
     if (FAILED(hr = buffer->Unlock()))
-        return Fail("Unlock Vertex Buffer Failed!", name, hr);
+        return ReportFailure("Unlock Vertex Buffer Failed!", name, hr);
     return S_OK;
 }
 } // namespace
@@ -29,14 +28,14 @@ HRESULT CreatePointBuffer(IDirect3DVertexBuffer8*& buffer, UINT vertices, const 
     if (buffer)
         return S_OK;
     if (!D3DState::Device)
-        return Fail(message, name, E_FAIL);
+        return ReportFailure(message, name, E_FAIL);
     const HRESULT hr = D3DState::Device->CreateVertexBuffer(vertices * sizeof(PointVertex),
                                                             D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, PointFVF,
                                                             D3DPOOL_DEFAULT, &buffer);
     if (FAILED(hr))
     {
         buffer = nullptr;
-        return Fail(message, name, hr);
+        return ReportFailure(message, name, hr);
     }
     return S_OK;
 }
@@ -69,24 +68,24 @@ HRESULT RenderStreaksAndPoints(IDirect3DVertexBuffer8* buffer, const PointVertex
     if (FAILED(hr))
         return hr;
     if (FAILED(hr = TurnOnEdgeAntiAliasing()))
-        return Fail("Turn On Edge AntiAliasing Failed!", name, hr);
+        return ReportFailure("Turn On Edge AntiAliasing Failed!", name, hr);
     if (FAILED(hr = device->SetStreamSource(0, buffer, sizeof(PointVertex))))
-        return Fail("Set Stream Source Failed!", name, hr);
+        return ReportFailure("Set Stream Source Failed!", name, hr);
     if (FAILED(hr = SetVertexShader(PointFVF)))
-        return Fail("Set Vertex Shader Failed!", name, hr);
+        return ReportFailure("Set Vertex Shader Failed!", name, hr);
     if (FAILED(hr = TextureManager.SetTexture(NoTexture)))
-        return Fail("Set No Texture Failed!", name, hr);
+        return ReportFailure("Set No Texture Failed!", name, hr);
     if (FAILED(hr = device->DrawPrimitive(D3DPT_LINELIST, 0, primitives)))
-        return Fail(drawFailed, name, hr);
+        return ReportFailure(drawFailed, name, hr);
 
     hr = FillBuffer(buffer, name, [&](PointVertex* out) { std::copy(points, points + count, out); });
     if (FAILED(hr))
         return hr;
     if (FAILED(hr = device->SetStreamSource(0, buffer, sizeof(PointVertex))))
-        return Fail("Set Stream Source Failed!", name, hr);
+        return ReportFailure("Set Stream Source Failed!", name, hr);
     if (FAILED(hr = device->DrawPrimitive(D3DPT_POINTLIST, 0, primitives)))
-        return Fail(drawFailed, name, hr);
+        return ReportFailure(drawFailed, name, hr);
     if (FAILED(hr = TurnOffEdgeAntiAliasing()))
-        return Fail("Turn Off Edge AntiAliasing Failed!", name, hr);
+        return ReportFailure("Turn Off Edge AntiAliasing Failed!", name, hr);
     return S_OK;
 }

@@ -6,7 +6,6 @@
 #include "graphics/RenderStates.h"
 #include "graphics/TextureManager.h"
 #include "shell/core/Trace.h"
-#include "world/Fail.h"
 #include "world/SceneryVertex.h"
 
 #include <algorithm>
@@ -118,7 +117,7 @@ HRESULT CTrailList::LoadDynamics()
     TraceMessage("Entering CTrailList::LoadDynamics!", name, 1);
     IDirect3DDevice8* device = D3DState::Device;
     if (!device)
-        return Fail("No Device!", name, E_FAIL);
+        return ReportFailure("No Device!", name, E_FAIL);
     const UINT capacity = static_cast<UINT>(std::max(m_capacity, 0));
     HRESULT hr;
     if (!m_vertexBuffer)
@@ -129,7 +128,7 @@ HRESULT CTrailList::LoadDynamics()
         if (FAILED(hr))
         {
             m_vertexBuffer = nullptr;
-            return Fail("Create Trail Vertex Buffer Failed!", name, hr);
+            return ReportFailure("Create Trail Vertex Buffer Failed!", name, hr);
         }
     }
     if (!m_indexBuffer)
@@ -139,11 +138,11 @@ HRESULT CTrailList::LoadDynamics()
         if (FAILED(hr))
         {
             m_indexBuffer = nullptr;
-            return Fail("Create Trail Index Buffer Failed!", name, hr);
+            return ReportFailure("Create Trail Index Buffer Failed!", name, hr);
         }
     }
     if (FAILED(hr = TextureManager.LoadTexture(TrailTexture)))
-        return Fail("Load Trail Image Failed!", name, hr);
+        return ReportFailure("Load Trail Image Failed!", name, hr);
 
     std::vector<WORD> indices;
     try
@@ -152,7 +151,7 @@ HRESULT CTrailList::LoadDynamics()
     }
     catch (const std::bad_alloc&)
     {
-        return Fail("Create Index List Failed!", name, E_FAIL);
+        return ReportFailure("Create Index List Failed!", name, E_FAIL);
     }
     for (UINT segment = 0; segment < capacity; ++segment)
         for (int k = 0; k < IndicesPerSegment; ++k)
@@ -162,10 +161,10 @@ HRESULT CTrailList::LoadDynamics()
     BYTE* data = nullptr;
     hr = m_indexBuffer->Lock(0, 0, &data, 0);
     if (FAILED(hr) || !data)
-        return Fail("Lock Index Buffer Failed!", name, FAILED(hr) ? hr : E_FAIL);
+        return ReportFailure("Lock Index Buffer Failed!", name, FAILED(hr) ? hr : E_FAIL);
     std::copy(indices.begin(), indices.end(), reinterpret_cast<WORD*>(data));
     if (FAILED(hr = m_indexBuffer->Unlock()))
-        return Fail("Unlock Index Buffer Failed!", name, hr);
+        return ReportFailure("Unlock Index Buffer Failed!", name, hr);
     TraceMessage("Leaving CTrailList::LoadDynamics!", name, 0);
     return S_OK;
 }
@@ -228,7 +227,7 @@ HRESULT CTrailList::Render()
     BYTE* data = nullptr;
     HRESULT hr = m_vertexBuffer->Lock(0, 0, &data, D3DLOCK_DISCARD);
     if (FAILED(hr) || !data)
-        return Fail("Lock Vertex Buffer Failed!", name, FAILED(hr) ? hr : E_FAIL);
+        return ReportFailure("Lock Vertex Buffer Failed!", name, FAILED(hr) ? hr : E_FAIL);
     auto* vertices = reinterpret_cast<TexturedVertex*>(data);
     const D3DXVECTOR3 eye = *GetCameraPosition();
     const D3DXVECTOR3 viewDirection = *GetViewDirection();
@@ -241,7 +240,7 @@ HRESULT CTrailList::Render()
         ++written;
     }
     if (FAILED(hr = m_vertexBuffer->Unlock()))
-        return Fail("Unlock Vertex Buffer Failed!", name, hr);
+        return ReportFailure("Unlock Vertex Buffer Failed!", name, hr);
     if (written == 0)
     {
         TraceMessage("No Trails to Render - Leaving Render!", name, 0);
@@ -253,13 +252,13 @@ HRESULT CTrailList::Render()
     D3DXMatrixIdentity(&identity);
     device->SetTransform(D3DTS_WORLD, &identity);
     if (FAILED(hr = device->SetStreamSource(0, m_vertexBuffer, sizeof(TexturedVertex))))
-        return Fail("Set Stream Source Failed!", name, hr);
+        return ReportFailure("Set Stream Source Failed!", name, hr);
     if (FAILED(hr = SetVertexShader(TexturedFVF)))
-        return Fail("Set Vertex Shader Failed!", name, hr);
+        return ReportFailure("Set Vertex Shader Failed!", name, hr);
     if (FAILED(hr = device->SetIndices(m_indexBuffer, 0)))
-        return Fail("Set Index Buffer Failed!", name, hr);
+        return ReportFailure("Set Index Buffer Failed!", name, hr);
     if (FAILED(hr = TextureManager.SetTexture(TrailTexture)))
-        return Fail("Set Trail Texture Failed!", name, hr);
+        return ReportFailure("Set Trail Texture Failed!", name, hr);
     for (int first = 0; first < written; first += SegmentsPerDraw)
     {
         const int count = std::min(SegmentsPerDraw, written - first);
@@ -268,7 +267,7 @@ HRESULT CTrailList::Render()
                                           static_cast<UINT>(first * IndicesPerSegment),
                                           static_cast<UINT>(count * TrianglesPerSegment));
         if (FAILED(hr))
-            return Fail("Render Trails Failed!", name, hr);
+            return ReportFailure("Render Trails Failed!", name, hr);
     }
     TraceMessage("Leaving CTrailList::Render!", name, 0);
     return S_OK;

@@ -176,7 +176,10 @@ bool UseAnisotropy(DWORD degree)
 // Runs the scene from the game's start-up on the mission screen; false when the game failed.
 bool Run(const Scene& scene, d3d8::testing::Backend backend)
 {
-    win32test::FakeClock& clock = win32test::UseFakeClock();
+    // One clock for every run, never set back: the frame pacer keeps the time of the previous
+    // frame, and a clock started again would make the next run's first frame wait (in game time)
+    // until the previous run's last one, past the attract demo's end.
+    static win32test::FakeClock& clock = win32test::UseFakeClock();
     clock.Step(10000);
     win32test::RecordMessageBoxes(true);
     win32test::CaptureDebugOutput(true);
