@@ -39,12 +39,11 @@ constexpr float kDustStreak = 10.0f;
 constexpr int kFirstObjectLight = 1;
 constexpr D3DCOLORVALUE kEngineLightColor{0.5f, 0.5f, 0.5f, 1.0f};
 
-// A guarded step: a failure is reported under the name and its code handed back.
+// A guarded step of the frame's drawing: a failure is reported, by default under the drawing's
+// name, and its code handed back.
 HRESULT Checked(HRESULT hr, const char* message, const char* name = kRenderName)
 {
-    if (FAILED(hr))
-        ReportError(message, name);
-    return hr;
+    return ReportIfFailed(hr, message, name);
 }
 
 void SetWorldIdentity()

@@ -43,8 +43,8 @@ HRESULT CAdvertisement::UnloadScreen()
 HRESULT CAdvertisement::LoadDynamics()
 {
     static const char* const kName = "CAdvertisement::LoadDynamics";
-    HRESULT result =
-        Checked(TextureManager.LoadTexture(kImageTexture), "Load Advertisement Screen Image Failed!", kName);
+    HRESULT result = ReportIfFailed(TextureManager.LoadTexture(kImageTexture),
+                                    "Load Advertisement Screen Image Failed!", kName);
     if (FAILED(result))
         return result;
     return CreateScreenSprite(Sprite, kName);
@@ -86,13 +86,14 @@ HRESULT CAdvertisement::HandleInput()
 
 HRESULT CAdvertisement::RunScreen()
 {
-    return Checked(HandleInput(), "Handle Advertisement Screen Input Failed!", "CAdvertisement::RunScreen");
+    return ReportIfFailed(HandleInput(), "Handle Advertisement Screen Input Failed!",
+                          "CAdvertisement::RunScreen");
 }
 
 HRESULT CAdvertisement::RenderScreen()
 {
     static const char* const kName = "CAdvertisement::RenderScreen";
-    HRESULT result = Checked(ClearBackBuffer(kOpaqueBlack), "Clear Back Buffer Failed!", kName);
+    HRESULT result = ReportIfFailed(ClearBackBuffer(kOpaqueBlack), "Clear Back Buffer Failed!", kName);
     if (FAILED(result))
         return result;
     IDirect3DTexture8* image = TextureManager.GetTexture(kImageTexture);
@@ -109,5 +110,5 @@ HRESULT CAdvertisement::RenderScreen()
         return result;
     result = Sprite->Draw(image, &source, nullptr, nullptr, 0.0f, &corner, kOpaqueWhite);
     Sprite->End();
-    return Checked(result, "Draw Advertisement Image Failed!", kName);
+    return ReportIfFailed(result, "Draw Advertisement Image Failed!", kName);
 }

@@ -21,7 +21,6 @@
 
 namespace
 {
-using screens::Checked;
 using screens::kEscapeKey;
 using screens::KeyDown;
 using screens::kLeftShiftKey;
@@ -122,9 +121,9 @@ HRESULT CConfig::LoadScreen()
     static const char* const kName = "CConfig::LoadScreen";
     TraceMessage("Entering CConfig::LoadScreen!", kName, 1);
     if (HRESULT hr = Audio.SetupAudioBGM(kConfigurationTrack); FAILED(hr))
-        return Checked(hr, "Config BGM Failed!", kName);
+        return ReportIfFailed(hr, "Config BGM Failed!", kName);
     if (HRESULT hr = LoadDynamics(); FAILED(hr))
-        return Checked(hr, "Load Config Dynamics Failed!", kName);
+        return ReportIfFailed(hr, "Load Config Dynamics Failed!", kName);
 
     const float width = static_cast<float>(D3DState::ScreenWidth);
     const float height = static_cast<float>(D3DState::ScreenHeight);
@@ -148,9 +147,9 @@ HRESULT CConfig::UnloadScreen()
     static const char* const kName = "CConfig::UnloadScreen";
     TraceMessage("Entering CConfig::UnloadScreen!", kName, 1);
     if (HRESULT hr = Audio.StopAudioBGM(); FAILED(hr))
-        return Checked(hr, "Stop Config BGM Failed!", kName);
+        return ReportIfFailed(hr, "Stop Config BGM Failed!", kName);
     if (HRESULT hr = UnloadDynamics(); FAILED(hr))
-        return Checked(hr, "Unload Config Dynamics Failed!", kName);
+        return ReportIfFailed(hr, "Unload Config Dynamics Failed!", kName);
     TraceMessage("Leaving CConfig::UnloadScreen!", kName, 0);
     return S_OK;
 }
@@ -170,7 +169,7 @@ HRESULT CConfig::LoadDynamics()
     for (const auto& texture : textures)
     {
         if (HRESULT hr = TextureManager.LoadTexture(texture.id); FAILED(hr))
-            return Checked(hr, texture.failure, kName);
+            return ReportIfFailed(hr, texture.failure, kName);
     }
     return CreateScreenSprite(Sprite, kName);
 }
@@ -210,7 +209,7 @@ HRESULT CConfig::RunScreen()
     }
 
     if (HRESULT hr = HandleInput(); FAILED(hr))
-        return Checked(hr, "Handle Config Screen Input Failed!", kName);
+        return ReportIfFailed(hr, "Handle Config Screen Input Failed!", kName);
     TraceMessage("Leaving CConfig::RunScreen!", kName, 0);
     return S_OK;
 }
@@ -322,16 +321,16 @@ HRESULT CConfig::RenderScreen()
     static const char* const kRenderName = "CConfig::Render";
     TraceMessage("Entering CConfig::RenderScreen!", kName, 1);
     if (HRESULT hr = Audio.LoopAudioBGM(); FAILED(hr))
-        return Checked(hr, "Config BGM Failed!", kName);
+        return ReportIfFailed(hr, "Config BGM Failed!", kName);
     if (HRESULT hr = ClearBackBuffer(0xff000000); FAILED(hr))
-        return Checked(hr, "Clear Back Buffer Failed!", kName);
+        return ReportIfFailed(hr, "Clear Back Buffer Failed!", kName);
     for (int id : {kTextBoxTexture, kShipTexture, kMapTexture, kArrowsTexture})
     {
         if (!TextureManager.GetTexture(id))
-            return Checked(E_FAIL, "No Resources For Render!", kName);
+            return ReportIfFailed(E_FAIL, "No Resources For Render!", kName);
     }
     if (!Sprite)
-        return Checked(E_FAIL, "No Resources For Render!", kName);
+        return ReportIfFailed(E_FAIL, "No Resources For Render!", kName);
 
     if (HRESULT hr = DrawGrid(Grid, "Render Config Grid Failed!", kRenderName); FAILED(hr))
         return hr;
@@ -340,20 +339,20 @@ HRESULT CConfig::RenderScreen()
         return hr;
 
     if (HRESULT hr = SetVertexShader(kLineFormat); FAILED(hr))
-        return Checked(hr, "Set Vertex Shader Failed!", kRenderName);
+        return ReportIfFailed(hr, "Set Vertex Shader Failed!", kRenderName);
     if (HRESULT hr = TextureManager.SetTexture(NoTexture); FAILED(hr))
-        return Checked(hr, "Set No Texture Failed!", kRenderName);
+        return ReportIfFailed(hr, "Set No Texture Failed!", kRenderName);
     if (HRESULT hr = TurnOnEdgeAntiAliasing(); FAILED(hr))
-        return Checked(hr, "Turn On Edge AntiAliasing Failed!", kRenderName);
+        return ReportIfFailed(hr, "Turn On Edge AntiAliasing Failed!", kRenderName);
     if (HRESULT hr = D3DState::Device->DrawPrimitiveUP(D3DPT_LINELIST, 4, Lines, sizeof Lines[0]); FAILED(hr))
-        return Checked(hr, "Render Config Lines Failed!", kRenderName);
+        return ReportIfFailed(hr, "Render Config Lines Failed!", kRenderName);
     if (HRESULT hr = TurnOffEdgeAntiAliasing(); FAILED(hr))
-        return Checked(hr, "Turn Off Edge AntiAliasing Failed!", kRenderName);
+        return ReportIfFailed(hr, "Turn Off Edge AntiAliasing Failed!", kRenderName);
 
     if (HRESULT hr = RenderSprites(); FAILED(hr))
         return hr;
     if (HRESULT hr = MyDInput.RenderCursor(); FAILED(hr))
-        return Checked(hr, "Render Mouse Cursor Failed!", kName);
+        return ReportIfFailed(hr, "Render Mouse Cursor Failed!", kName);
     TraceMessage("Leaving CConfig::RenderScreen!", kName, 0);
     return S_OK;
 }
@@ -374,12 +373,12 @@ HRESULT CConfig::RenderTexts()
     const auto large = [&](const char* string, int centre, int y, D3DCOLOR color, const char* failure)
     {
         const HRESULT hr = PrintFastFontText(string, screens::CentredOn(string, screens::Face::Large, centre), y, color);
-        return FAILED(hr) ? Checked(hr, failure, kName) : S_OK;
+        return FAILED(hr) ? ReportIfFailed(hr, failure, kName) : S_OK;
     };
     const auto small = [&](const char* string, int x, int y, D3DCOLOR color, const char* failure)
     {
         const HRESULT hr = PrintSmallFastFontText(string, x, y, color);
-        return FAILED(hr) ? Checked(hr, failure, kName) : S_OK;
+        return FAILED(hr) ? ReportIfFailed(hr, failure, kName) : S_OK;
     };
 
     HRESULT hr = large("Configuration", rightCentre, 10, kTextColor, "Print Message Failed!");
@@ -456,7 +455,7 @@ HRESULT CConfig::RenderSprites()
         if (FAILED(hr))
         {
             Sprite->End();
-            return Checked(hr, failure, kName);
+            return ReportIfFailed(hr, failure, kName);
         }
         return S_OK;
     };

@@ -122,10 +122,10 @@ HRESULT CCredits::LoadScreen()
 {
     static const char* const kName = "CCredits::LoadScreen";
     TraceMessage("Entering CCredits::LoadScreen!", kName, 1);
-    HRESULT result = Checked(Audio.SetupAudioBGM(kCreditsTrack), "Credits BGM Failed!", kName);
+    HRESULT result = ReportIfFailed(Audio.SetupAudioBGM(kCreditsTrack), "Credits BGM Failed!", kName);
     if (FAILED(result))
         return result;
-    result = Checked(LoadDynamics(), "Load Credits Dynamics Failed!", kName);
+    result = ReportIfFailed(LoadDynamics(), "Load Credits Dynamics Failed!", kName);
     if (FAILED(result))
         return result;
 
@@ -140,10 +140,10 @@ HRESULT CCredits::UnloadScreen()
 {
     static const char* const kName = "CCredits::UnloadScreen";
     TraceMessage("Entering CCredits::UnloadScreen!", kName, 1);
-    HRESULT result = Checked(Audio.StopAudioBGM(), "Stop Credits BGM Failed!", kName);
+    HRESULT result = ReportIfFailed(Audio.StopAudioBGM(), "Stop Credits BGM Failed!", kName);
     if (FAILED(result))
         return result;
-    result = Checked(UnloadDynamics(), "Unload Credits Dynamics Failed!", kName);
+    result = ReportIfFailed(UnloadDynamics(), "Unload Credits Dynamics Failed!", kName);
     if (FAILED(result))
         return result;
     TraceMessage("Leaving CCredits::UnloadScreen!", kName, 0);
@@ -168,7 +168,8 @@ HRESULT CCredits::LoadDynamics()
             return result;
         }
     }
-    result = Checked(TextureManager.LoadTexture(kGridTexture), "Load Credits Grid Image Failed!", kName);
+    result =
+        ReportIfFailed(TextureManager.LoadTexture(kGridTexture), "Load Credits Grid Image Failed!", kName);
     if (FAILED(result))
         return result;
     return CreateScreenSprite(Sprite, kName);
@@ -232,7 +233,7 @@ HRESULT CCredits::RunScreen()
         SetNextScreen(SCREEN_PRESENTATION);
         return S_OK;
     }
-    return Checked(HandleInput(), "Handle Credits Screen Input Failed!", kRunName);
+    return ReportIfFailed(HandleInput(), "Handle Credits Screen Input Failed!", kRunName);
 }
 
 HRESULT CCredits::DrawPage(D3DCOLOR text, D3DCOLOR underline)
@@ -249,7 +250,7 @@ HRESULT CCredits::DrawPage(D3DCOLOR text, D3DCOLOR underline)
         y += line.Step;
         const int x = TextX(line.Text);
         const HRESULT result =
-            Checked(PrintFastFontText(line.Text, x, y, text), "Print Message Failed!", kRenderName);
+            ReportIfFailed(PrintFastFontText(line.Text, x, y, text), "Print Message Failed!", kRenderName);
         if (FAILED(result))
             return result;
         if (line.Underlined && underlines < kMaxUnderlines)
@@ -274,21 +275,21 @@ HRESULT CCredits::DrawPage(D3DCOLOR text, D3DCOLOR underline)
         return FAILED(result) ? result : E_FAIL;
     }
     std::memcpy(data, lines, sizeof(ScreenQuadVertex) * 2 * underlines);
-    result = Checked(LineBuffer->Unlock(), "Unlock Vertex Buffer Failed!", kRenderName);
+    result = ReportIfFailed(LineBuffer->Unlock(), "Unlock Vertex Buffer Failed!", kRenderName);
     if (FAILED(result))
         return result;
-    result = Checked(D3DState::Device->SetStreamSource(0, LineBuffer, sizeof(ScreenQuadVertex)),
-                     "Set Stream Source Failed!", kRenderName);
+    result = ReportIfFailed(D3DState::Device->SetStreamSource(0, LineBuffer, sizeof(ScreenQuadVertex)),
+                            "Set Stream Source Failed!", kRenderName);
     if (FAILED(result))
         return result;
-    result = Checked(SetVertexShader(kLineFormat), "Set Vertex Shader Failed!", kRenderName);
+    result = ReportIfFailed(SetVertexShader(kLineFormat), "Set Vertex Shader Failed!", kRenderName);
     if (FAILED(result))
         return result;
-    result = Checked(TextureManager.SetTexture(NoTexture), "Set No Texture Failed!", kRenderName);
+    result = ReportIfFailed(TextureManager.SetTexture(NoTexture), "Set No Texture Failed!", kRenderName);
     if (FAILED(result))
         return result;
-    return Checked(D3DState::Device->DrawPrimitive(D3DPT_LINELIST, 0, static_cast<UINT>(underlines)),
-                   "Render Line Failed!", kRenderName);
+    return ReportIfFailed(D3DState::Device->DrawPrimitive(D3DPT_LINELIST, 0, static_cast<UINT>(underlines)),
+                          "Render Line Failed!", kRenderName);
 }
 
 HRESULT CCredits::RenderScreen()
@@ -296,10 +297,10 @@ HRESULT CCredits::RenderScreen()
     D3DXMATRIX identity;
     D3DXMatrixIdentity(&identity);
     D3DState::Device->SetTransform(D3DTS_WORLD, &identity);
-    HRESULT result = Checked(Audio.LoopAudioBGM(), "Credits BGM Failed!", kRenderName);
+    HRESULT result = ReportIfFailed(Audio.LoopAudioBGM(), "Credits BGM Failed!", kRenderName);
     if (FAILED(result))
         return result;
-    result = Checked(ClearBackBuffer(kOpaqueBlack), "Clear Back Buffer Failed!", kRenderName);
+    result = ReportIfFailed(ClearBackBuffer(kOpaqueBlack), "Clear Back Buffer Failed!", kRenderName);
     if (FAILED(result))
         return result;
     if (!Sprite)

@@ -67,7 +67,7 @@ D3DLIGHT8 PointLight(const D3DCOLORVALUE& diffuse, float range)
 // Runs a render-state switch and reports its failure.
 HRESULT Switch(HRESULT (*change)(), const char* message)
 {
-    return Checked(change(), message, kRenderName);
+    return ReportIfFailed(change(), message, kRenderName);
 }
 } // namespace
 
@@ -95,22 +95,25 @@ HRESULT CPresentation::UnloadScreen()
 HRESULT CPresentation::LoadDynamics()
 {
     static const char* const kName = "CPresentation::LoadDynamics";
-    HRESULT result = Checked(TextureManager.LoadTexture(kLogoTexture), "Load Company Texture Failed!", kName);
+    HRESULT result =
+        ReportIfFailed(TextureManager.LoadTexture(kLogoTexture), "Load Company Texture Failed!", kName);
     if (FAILED(result))
         return result;
-    result = Checked(TextureManager.LoadTexture(kCaptionTexture), "Load Presents Texture Failed!", kName);
+    result =
+        ReportIfFailed(TextureManager.LoadTexture(kCaptionTexture), "Load Presents Texture Failed!", kName);
     if (FAILED(result))
         return result;
     result = CreateScreenSprite(Sprite, kName);
     if (FAILED(result))
         return result;
-    result = Checked(TextureManager.LoadTexture(kFighterTexture), "Load Brakmoor Texture Failed!", kName);
+    result =
+        ReportIfFailed(TextureManager.LoadTexture(kFighterTexture), "Load Brakmoor Texture Failed!", kName);
     if (FAILED(result))
         return result;
-    result = Checked(FlybyMesh.LoadMesh(kFighterMesh), "Load Brakmoor Dynamics Failed!", kName);
+    result = ReportIfFailed(FlybyMesh.LoadMesh(kFighterMesh), "Load Brakmoor Dynamics Failed!", kName);
     if (FAILED(result))
         return result;
-    result = Checked(FlybyMesh.ScaleMesh(kFighterScale), "Scale Brakmoor Mesh Failed!", kName);
+    result = ReportIfFailed(FlybyMesh.ScaleMesh(kFighterScale), "Scale Brakmoor Mesh Failed!", kName);
     if (FAILED(result))
         return result;
 
@@ -131,13 +134,13 @@ HRESULT CPresentation::LoadDynamics()
     KeyLight.Position = D3DXVECTOR3(100.0f, 100.0f, 0.0f);
     EngineLight = PointLight(Color(0.4f, 0.4f, 0.4f, 1.0f), 100.0f);
 
-    result = Checked(LoadExhaustDynamics(), "Load Exhaust Dynamics Failed!", kName);
+    result = ReportIfFailed(LoadExhaustDynamics(), "Load Exhaust Dynamics Failed!", kName);
     if (FAILED(result))
         return result;
-    result = Checked(Billboard.LoadDynamics(), "Load Billboard Dynamics Failed!", kName);
+    result = ReportIfFailed(Billboard.LoadDynamics(), "Load Billboard Dynamics Failed!", kName);
     if (FAILED(result))
         return result;
-    return Checked(TextureManager.LoadTexture(kGlowTexture), "Load Exhaust Texture Failed!", kName);
+    return ReportIfFailed(TextureManager.LoadTexture(kGlowTexture), "Load Exhaust Texture Failed!", kName);
 }
 
 HRESULT CPresentation::UnloadDynamics()
@@ -177,7 +180,8 @@ HRESULT CPresentation::RunScreen()
     Billboard.AddBillboard(kGlowTexture, glow, kGlowColor, D3DXVECTOR3(4.0f, 4.0f, 4.0f), unturned);
 
     Timer += kTimerStep;
-    const HRESULT result = Checked(HandleInput(), "Handle Presentation Screen Input Failed!", kRunName);
+    const HRESULT result =
+        ReportIfFailed(HandleInput(), "Handle Presentation Screen Input Failed!", kRunName);
     if (FAILED(result))
         return result;
     if (FlybyZ <= kEndZ)
@@ -259,8 +263,8 @@ HRESULT CPresentation::DrawFighter()
         if (FAILED(result))
             return result;
     }
-    HRESULT result =
-        Checked(FlybyMesh.Render(FlybyMaterial, kFighterTexture), "Render Flyby Mesh Failed!", kRenderName);
+    HRESULT result = ReportIfFailed(FlybyMesh.Render(FlybyMaterial, kFighterTexture),
+                                    "Render Flyby Mesh Failed!", kRenderName);
     if (FAILED(result))
         return result;
     const Step after[] = {
@@ -278,12 +282,12 @@ HRESULT CPresentation::DrawFighter()
 
     // The flame, a new length every frame, in the fighter's own frame.
     Exhaust.Length = 16.0f + RandomFraction() * 16.0f;
-    return Checked(Exhaust.Render(), "Render Exhaust Failed!", kRenderName);
+    return ReportIfFailed(Exhaust.Render(), "Render Exhaust Failed!", kRenderName);
 }
 
 HRESULT CPresentation::RenderScreen()
 {
-    HRESULT result = Checked(ClearBackBuffer(kOpaqueBlack), "Clear Back Buffer Failed!", kRenderName);
+    HRESULT result = ReportIfFailed(ClearBackBuffer(kOpaqueBlack), "Clear Back Buffer Failed!", kRenderName);
     if (FAILED(result))
         return result;
     result = Switch(SetNormalAlphaBlending, "Set Alpha Blending Mode Failed!");
@@ -304,5 +308,5 @@ HRESULT CPresentation::RenderScreen()
     D3DXMATRIX identity;
     D3DXMatrixIdentity(&identity);
     D3DState::Device->SetTransform(D3DTS_WORLD, &identity);
-    return Checked(Billboard.Render(), "Render Billboards Failed!", kRenderName);
+    return ReportIfFailed(Billboard.Render(), "Render Billboards Failed!", kRenderName);
 }

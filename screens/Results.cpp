@@ -67,7 +67,7 @@ HRESULT CResults::LoadScreen()
 {
     static const char* const kName = "CResults::LoadScreen";
     TraceMessage("Entering CResults::LoadScreen!", kName, 1);
-    const HRESULT result = Checked(LoadDynamics(), "Load Results Dynamics Failed!", kName);
+    const HRESULT result = ReportIfFailed(LoadDynamics(), "Load Results Dynamics Failed!", kName);
     if (FAILED(result))
         return result;
     Sleep(150);
@@ -81,7 +81,7 @@ HRESULT CResults::UnloadScreen()
 {
     static const char* const kName = "CResults::UnloadScreen";
     TraceMessage("Entering CResults::UnloadScreen!", kName, 1);
-    const HRESULT result = Checked(UnloadDynamics(), "Unload Results Dynamics Failed!", kName);
+    const HRESULT result = ReportIfFailed(UnloadDynamics(), "Unload Results Dynamics Failed!", kName);
     if (FAILED(result))
         return result;
     TraceMessage("Leaving CResults::UnloadScreen!", kName, 0);
@@ -122,12 +122,12 @@ HRESULT CResults::RunScreen()
 {
     if (++BlinkCounter > kBlinkLength)
         BlinkCounter = 0;
-    return Checked(HandleInput(), "Handle Results Screen Input Failed!", "CResults::RunScreen");
+    return ReportIfFailed(HandleInput(), "Handle Results Screen Input Failed!", "CResults::RunScreen");
 }
 
 HRESULT CResults::RenderScreen()
 {
-    HRESULT result = Checked(ClearBackBuffer(kOpaqueBlack), "Clear Back Buffer Failed!", kRenderName);
+    HRESULT result = ReportIfFailed(ClearBackBuffer(kOpaqueBlack), "Clear Back Buffer Failed!", kRenderName);
     if (FAILED(result))
         return result;
     const D3DCOLOR blink = BlinkCounter <= 3 ? kYellow : kRed;
@@ -179,8 +179,8 @@ HRESULT CResults::RenderScreen()
     for (int i = 0; i < count; ++i)
     {
         const int x = CentredX(lines[i].Text, Face::Large);
-        result = Checked(PrintFastFontText(lines[i].Text, x, lines[i].Y, lines[i].Color),
-                         "Print Message Failed!", kRenderName);
+        result = ReportIfFailed(PrintFastFontText(lines[i].Text, x, lines[i].Y, lines[i].Color),
+                                "Print Message Failed!", kRenderName);
         if (FAILED(result))
             return result;
     }

@@ -4,6 +4,7 @@
 #include "graphics/RenderStates.h"
 #include "graphics/TextureManager.h"
 #include "screens/ScreenHelpers.h"
+#include "shell/core/Trace.h"
 
 namespace
 {
@@ -43,12 +44,12 @@ void ScrollGrid(GridVertex (&grid)[4])
 
 HRESULT DrawGrid(const GridVertex (&grid)[4], const char* drawFailure, const char* name)
 {
-    HRESULT result = screens::Checked(SetVertexShader(kGridFormat), "Set Vertex Shader Failed!", name);
+    HRESULT result = ReportIfFailed(SetVertexShader(kGridFormat), "Set Vertex Shader Failed!", name);
     if (FAILED(result))
         return result;
-    result = screens::Checked(TextureManager.SetTexture(kGridTexture), "Set Grid Texture Failed!", name);
+    result = ReportIfFailed(TextureManager.SetTexture(kGridTexture), "Set Grid Texture Failed!", name);
     if (FAILED(result))
         return result;
-    return screens::Checked(D3DState::Device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, grid, sizeof grid[0]),
-                            drawFailure, name);
+    return ReportIfFailed(D3DState::Device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, grid, sizeof grid[0]),
+                          drawFailure, name);
 }

@@ -49,13 +49,6 @@ void ForgetReleasedKeys()
         g_held[code] = g_held[code] && Down(code);
 }
 
-HRESULT Checked(HRESULT result, const char* message, const char* name)
-{
-    if (FAILED(result))
-        ReportError(message, name);
-    return result;
-}
-
 int TextWidth(const char* text, Face face)
 {
     const int charWidth = face == Face::Large ? GetFastFontCharWidth() : GetSmallFastFontCharWidth();
@@ -76,7 +69,7 @@ HRESULT LoadScreenDynamics(CScreen& screen, const char* className, const char* f
 {
     const std::string name = std::string(className) + "::LoadScreen";
     TraceMessage(("Entering " + name + "!").c_str(), name.c_str(), 1);
-    const HRESULT result = Checked(screen.LoadDynamics(), failure, name.c_str());
+    const HRESULT result = ReportIfFailed(screen.LoadDynamics(), failure, name.c_str());
     if (FAILED(result))
         return result;
     Sleep(150);
@@ -88,7 +81,7 @@ HRESULT UnloadScreenDynamics(CScreen& screen, const char* className, const char*
 {
     const std::string name = std::string(className) + "::UnloadScreen";
     TraceMessage(("Entering " + name + "!").c_str(), name.c_str(), 1);
-    const HRESULT result = Checked(screen.UnloadDynamics(), failure, name.c_str());
+    const HRESULT result = ReportIfFailed(screen.UnloadDynamics(), failure, name.c_str());
     if (FAILED(result))
         return result;
     TraceMessage(("Leaving " + name + "!").c_str(), name.c_str(), 0);

@@ -38,9 +38,6 @@ void HoldDownKeys();
 // Forgets the hold of every key now up; run once per frame after the input read.
 void ForgetReleasedKeys();
 
-// Reports message under name when result failed; answers result.
-HRESULT Checked(HRESULT result, const char* message, const char* name);
-
 // The game's two font faces: large (16-pixel cells) and small (8 pixels wide, 10-pixel lines).
 enum class Face
 {

@@ -54,7 +54,7 @@ HRESULT CSubMenu::LoadDynamics()
 {
     static const char* const kName = "CSubMenu::LoadDynamics";
     const HRESULT result =
-        Checked(TextureManager.LoadTexture(kPanelTexture), "Load SubMenu Screen Image Failed!", kName);
+        ReportIfFailed(TextureManager.LoadTexture(kPanelTexture), "Load SubMenu Screen Image Failed!", kName);
     if (FAILED(result))
         return result;
     return CreateScreenSprite(Sprite, kName);
@@ -69,7 +69,7 @@ HRESULT CSubMenu::UnloadDynamics()
 
 HRESULT CSubMenu::RunScreen()
 {
-    return Checked(HandleInput(), "Handle SubMenu Screen Input Failed!", "CSubMenu::RunScreen");
+    return ReportIfFailed(HandleInput(), "Handle SubMenu Screen Input Failed!", "CSubMenu::RunScreen");
 }
 
 bool CSubMenu::BindingsUsable() const
@@ -193,7 +193,7 @@ HRESULT CSubMenu::DrawPanel()
     const HRESULT result = Sprite->Draw(TextureManager.GetTexture(kPanelTexture), &source, nullptr, nullptr,
                                         0.0f, &corner, kPanelTint);
     Sprite->End();
-    return Checked(result, "Draw SubMenu Image Failed!", kRenderName);
+    return ReportIfFailed(result, "Draw SubMenu Image Failed!", kRenderName);
 }
 
 // Prints text centred at row y; with a rect index, stores the text's hit rectangle first.
@@ -202,7 +202,7 @@ HRESULT CSubMenu::PrintItem(int rect, const char* text, int y, D3DCOLOR color)
     const int x = CentredX(text, Face::Small);
     if (rect >= 0)
         Rects[rect] = {x, y, x + TextWidth(text, Face::Small), y + GetSmallFastFontLineHeight()};
-    return Checked(PrintSmallFastFontText(text, x, y, color), "Print Message Failed!", kRenderName);
+    return ReportIfFailed(PrintSmallFastFontText(text, x, y, color), "Print Message Failed!", kRenderName);
 }
 
 HRESULT CSubMenu::RenderScreen()
@@ -212,11 +212,11 @@ HRESULT CSubMenu::RenderScreen()
         ReportError("No Resources For Render!", kRenderName);
         return E_FAIL;
     }
-    HRESULT result = Checked(AdjustScreenColor(0x80000000u), "Darken Screen Failed!", kRenderName);
+    HRESULT result = ReportIfFailed(AdjustScreenColor(0x80000000u), "Darken Screen Failed!", kRenderName);
     if (FAILED(result))
         return result;
     ResetScreenColorShift();
-    result = Checked(SetNormalAlphaBlending(), "Set Alpha Blend Mode Failed!", kRenderName);
+    result = ReportIfFailed(SetNormalAlphaBlending(), "Set Alpha Blend Mode Failed!", kRenderName);
     if (FAILED(result))
         return result;
     TitleY = D3DState::ScreenHeight / 2 - 54;
@@ -243,5 +243,5 @@ HRESULT CSubMenu::RenderScreen()
     }
     if (FAILED(result))
         return result;
-    return Checked(MyDInput.RenderCursor(), "Render Mouse Cursor Failed!", kRenderName);
+    return ReportIfFailed(MyDInput.RenderCursor(), "Render Mouse Cursor Failed!", kRenderName);
 }

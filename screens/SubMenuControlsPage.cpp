@@ -8,6 +8,7 @@
 #include "input/MyDInput.h"
 #include "screens/MenuRule.h"
 #include "screens/SubMenuPages.h"
+#include "shell/core/Trace.h"
 
 #include <cstring>
 
@@ -104,14 +105,14 @@ HRESULT CSubMenu::RenderControlsPage()
         const int y = FirstItemY + 20 + action * GetSmallFastFontLineHeight();
         char name[8] = {};
         CMyDInput::GetControlName(map[action], name);
-        result = Checked(
+        result = ReportIfFailed(
             PrintSmallFastFontText(kRows[action].Label, LabelX, y, usable ? kItemColor : kUnusableColor),
             "Print Message Failed!", kRenderName);
         if (SUCCEEDED(result))
-            result =
-                Checked(PrintSmallFastFontText(name, BindingX, y,
-                                               usable ? ItemColors[kFirstRowItem + action] : kUnusableColor),
-                        "Print Message Failed!", kRenderName);
+            result = ReportIfFailed(
+                PrintSmallFastFontText(name, BindingX, y,
+                                       usable ? ItemColors[kFirstRowItem + action] : kUnusableColor),
+                "Print Message Failed!", kRenderName);
     }
     if (SUCCEEDED(result))
         result =

@@ -6,6 +6,7 @@
 #include "graphics/FastFont.h"
 #include "screens/MenuRule.h"
 #include "screens/SubMenuPages.h"
+#include "shell/core/Trace.h"
 
 using namespace screens;
 using namespace submenu;
@@ -75,8 +76,8 @@ HRESULT CSubMenu::RenderSoundPage()
     {
         Rects[arrow.Rect] = {arrow.X, row, arrow.X + GetSmallFastFontCharWidth(),
                              row + GetSmallFastFontLineHeight()};
-        result = Checked(PrintSmallFastFontText(arrow.Text, arrow.X, row, ItemColors[arrow.Item]),
-                         "Print Message Failed!", kRenderName);
+        result = ReportIfFailed(PrintSmallFastFontText(arrow.Text, arrow.X, row, ItemColors[arrow.Item]),
+                                "Print Message Failed!", kRenderName);
         if (FAILED(result))
             return result;
     }

@@ -22,7 +22,6 @@
 namespace
 {
 using screens::CentredX;
-using screens::Checked;
 using screens::Face;
 using screens::kEscapeKey;
 using screens::KeyDown;
@@ -87,9 +86,9 @@ HRESULT CSplash::LoadScreen()
     ResetPlayerLoadout(TemplatePlayer);
 
     if (HRESULT hr = Audio.SetupAudioBGM(kTitleTrack); FAILED(hr))
-        return Checked(hr, "Splash BGM Failed!", kName);
+        return ReportIfFailed(hr, "Splash BGM Failed!", kName);
     if (HRESULT hr = LoadDynamics(); FAILED(hr))
-        return Checked(hr, "Load Splash Dynamics Failed!", kName);
+        return ReportIfFailed(hr, "Load Splash Dynamics Failed!", kName);
     Sleep(150);
     TraceMessage("Leaving CSplash::LoadScreen!", kName, 0);
     return S_OK;
@@ -100,9 +99,9 @@ HRESULT CSplash::UnloadScreen()
     static const char* const kName = "CSplash::UnloadScreen";
     TraceMessage("Entering CSplash::UnloadScreen!", kName, 1);
     if (HRESULT hr = Audio.StopAudioBGM(); FAILED(hr))
-        return Checked(hr, "Stop Splash BGM Failed!", kName);
+        return ReportIfFailed(hr, "Stop Splash BGM Failed!", kName);
     if (HRESULT hr = UnloadDynamics(); FAILED(hr))
-        return Checked(hr, "Unload Splash Screen Dynamics Failed!", kName);
+        return ReportIfFailed(hr, "Unload Splash Screen Dynamics Failed!", kName);
     TraceMessage("Leaving CSplash::UnloadScreen!", kName, 0);
     return S_OK;
 }
@@ -111,7 +110,7 @@ HRESULT CSplash::LoadDynamics()
 {
     static const char* const kName = "CSplash::LoadDynamics";
     if (HRESULT hr = TextureManager.LoadTexture(kTitleTexture); FAILED(hr))
-        return Checked(hr, "Load Splash Screen Image Failed!", kName);
+        return ReportIfFailed(hr, "Load Splash Screen Image Failed!", kName);
     return CreateScreenSprite(Sprite, kName);
 }
 
@@ -225,7 +224,7 @@ void CSplash::StartPlay()
 HRESULT CSplash::RunScreen()
 {
     if (HRESULT hr = HandleInput(); FAILED(hr))
-        return Checked(hr, "Handle Splash Screen Input Failed!", "CSplash::RunScreen");
+        return ReportIfFailed(hr, "Handle Splash Screen Input Failed!", "CSplash::RunScreen");
     return S_OK;
 }
 
@@ -233,12 +232,12 @@ HRESULT CSplash::RenderScreen()
 {
     static const char* const kName = "CSplash::RenderScreen";
     if (HRESULT hr = Audio.LoopAudioBGM(); FAILED(hr))
-        return Checked(hr, "Splash BGM Failed!", kName);
+        return ReportIfFailed(hr, "Splash BGM Failed!", kName);
     if (HRESULT hr = ClearBackBuffer(0xff000000); FAILED(hr))
-        return Checked(hr, "Clear Back Buffer Failed!", kName);
+        return ReportIfFailed(hr, "Clear Back Buffer Failed!", kName);
     IDirect3DTexture8* title = TextureManager.GetTexture(kTitleTexture);
     if (!title || !Sprite)
-        return Checked(E_FAIL, "No Resources For Render!", kName);
+        return ReportIfFailed(E_FAIL, "No Resources For Render!", kName);
 
     const int width = D3DState::ScreenWidth;
     const int height = D3DState::ScreenHeight;
@@ -249,7 +248,7 @@ HRESULT CSplash::RenderScreen()
     if (HRESULT hr = Sprite->Draw(title, &source, nullptr, nullptr, 0.0f, &corner, 0xffffffff); FAILED(hr))
     {
         Sprite->End();
-        return Checked(hr, "Draw Splash Image Failed!", kName);
+        return ReportIfFailed(hr, "Draw Splash Image Failed!", kName);
     }
     Sprite->End();
 
@@ -275,6 +274,6 @@ HRESULT CSplash::RenderScreen()
         PrintSmallFastFontText(text, x, y, ItemColors[item]);
     }
     if (HRESULT hr = MyDInput.RenderCursor(); FAILED(hr))
-        return Checked(hr, "Render Mouse Cursor Failed!", kName);
+        return ReportIfFailed(hr, "Render Mouse Cursor Failed!", kName);
     return S_OK;
 }
