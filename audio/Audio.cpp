@@ -1,5 +1,6 @@
 #include "audio/Audio.h"
 
+#include "platform/win32/RegistryStore.h"
 #include "shell/AppState.h"
 #include "shell/Archive.h"
 #include "shell/Trace.h"
@@ -12,6 +13,8 @@ namespace
 {
 constexpr LONGLONG kLoopLeadTime = 500000; // 50 ms in media time
 constexpr const char* kTempFileName = "00000001.tmp";
+static_assert(std::char_traits<char>::length(kTempFileName) <= win32::GameLocationLongestFileName,
+              "the installation folder's limit must leave room for the temp file");
 
 struct TrackFile
 {

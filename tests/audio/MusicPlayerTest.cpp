@@ -2,10 +2,12 @@
 #include "platform/com/testing.h"
 #include "platform/dmusic/testing.h"
 #include "platform/dshow/testing.h"
+#include "platform/win32/RegistryStore.h"
 #include "shell/AppState.h"
 #include "shell/GameState.h"
 #include "tests/audio/AudioFixture.h"
 #include "tests/audio/SoundFixtures.h"
+#include "tests/harness/TempFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -324,6 +326,17 @@ TEST_F(MusicPlayer, TempPathTooLongForTheGraphFailsAsUnrenderable)
     std::filesystem::copy_file(InstallPath("dat.001"), deep + "/dat.001");
     EXPECT_EQ(music.SetupAudioBGM(kTitleTrack), E_FAIL);
     EXPECT_THAT(ErrorsOf(kSetup), ElementsAre("Render Audio File Failed:  'TRACK07.mp3'"));
+}
+
+TEST_F(MusicPlayer, TempPathOfTheLongestInstallationFolderRenders)
+{
+    harness::CTempFolder base;
+    const std::string longest = base.MakeFolderOfLength(win32::GameLocationMaxLength);
+    AppState::InstallFolder = longest + "/";
+    std::filesystem::copy_file(InstallPath("dat.001"), longest + "/dat.001");
+    EXPECT_EQ(music.SetupAudioBGM(kTitleTrack), S_OK);
+    EXPECT_THAT(ErrorsOf(kSetup), ElementsAre());
+    EXPECT_EQ(music.StopAudioBGM(), S_OK);
 }
 
 class MusicThroughTheMixer : public audio_fixture::CAudioTest

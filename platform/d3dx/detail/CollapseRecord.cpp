@@ -98,6 +98,12 @@ struct CCandidate
 };
 
 constexpr std::size_t kMaxSeamCandidates = 8;
+// The fold test looks at every face around a vertex for every candidate, which on a mesh with very many
+// faces per vertex (a hostile file) grows with their cube. Past a budget of faces looked at in all
+// (a base and a share per face) the remaining choices go by quadric error alone; the game's models
+// need under 200 a face.
+constexpr std::uint64_t kFoldTestBase = std::uint64_t(1) << 22;
+constexpr std::uint64_t kFoldTestPerFace = 256;
 constexpr double kBoundaryWeight = 10.0;
 constexpr double kTextureWeight = 0.1;
 
@@ -107,7 +113,8 @@ public:
     explicit CCollapser(const CMeshData& mesh)
         : mesh_(mesh), count_(mesh.VertexCount()), faces_(mesh.indices), alive_(mesh.FaceCount(), true),
           vertexFaces_(count_), quadrics_(count_), area_(count_, 0.0), active_(count_, true),
-          stamp_(count_, 0), seamGroup_(count_)
+          stamp_(count_, 0), seamGroup_(count_),
+          foldBudget_(kFoldTestBase + kFoldTestPerFace * mesh.FaceCount())
     {
         for (std::size_t i = 0; i < count_; ++i)
         {
@@ -302,6 +309,11 @@ private:
     std::uint32_t Folds(std::uint32_t u, std::uint32_t v) const
     {
         std::uint32_t folds = 0;
+        if (foldWork_ > foldBudget_)
+        {
+            return folds;
+        }
+        foldWork_ += vertexFaces_[u].size();
         for (std::uint32_t f : vertexFaces_[u])
         {
             if (!alive_[f] || Uses(f, v))
@@ -353,16 +365,19 @@ private:
         auto& list = vertexFaces_[u];
         list.erase(std::remove_if(list.begin(), list.end(), [&](std::uint32_t f) { return !alive_[f]; }),
                    list.end());
-        CCandidate best{};
-        bool found = false;
+        // Each neighbour once, however many faces it shares with u: the choice is the same.
+        std::vector<std::uint32_t>& neighbours = neighbours_;
+        neighbours.clear();
         for (std::uint32_t f : list)
         {
-            for (int k = 0; k < 3; ++k)
-            {
-                Consider(u, Face(f)[k], best, found);
-            }
+            neighbours.insert(neighbours.end(), Face(f), Face(f) + 3);
         }
-        for (std::uint32_t w : seamGroup_[u])
+        neighbours.insert(neighbours.end(), seamGroup_[u].begin(), seamGroup_[u].end());
+        std::sort(neighbours.begin(), neighbours.end());
+        neighbours.erase(std::unique(neighbours.begin(), neighbours.end()), neighbours.end());
+        CCandidate best{};
+        bool found = false;
+        for (std::uint32_t w : neighbours)
         {
             Consider(u, w, best, found);
         }
@@ -433,6 +448,9 @@ private:
     std::vector<std::vector<std::uint32_t>> seamGroup_;
     std::vector<CVec3> positions_;
     double textureScale_ = 0;
+    mutable std::uint64_t foldWork_ = 0; // faces the fold test has looked at so far
+    std::uint64_t foldBudget_ = 0;
+    std::vector<std::uint32_t> neighbours_; // Evaluate's scratch list
     std::priority_queue<CCandidate, std::vector<CCandidate>, std::greater<CCandidate>> heap_;
 };
 
@@ -440,6 +458,7 @@ private:
 
 CCollapseRecord BuildCollapseRecord(const CMeshData& mesh)
 {
+
     if (mesh.VertexCount() == 0)
     {
         return {};
