@@ -4,7 +4,6 @@
 // valid at every step; every drawn index must name a vertex of the level drawn.
 #include "platform/d3d8/testing.h"
 #include "platform/d3dx/d3dx8.h"
-#include "platform/d3dx/detail/CollapseRecord.h"
 #include "platform/d3dx/detail/XMeshReader.h"
 #include "tests/harness/FuzzSupport.h"
 
@@ -43,25 +42,13 @@ IDirect3DDevice8* Device()
     return device;
 }
 
-// The CPU-side mesh pipeline on the reader's own result.
+// The CPU-side mesh pipeline on the reader's own result (the collapse itself runs in LoadAndDraw).
 void CheckMeshData(d3dx::CMeshData mesh)
 {
     Require(d3dx::IsValidMesh(mesh, nullptr));
     std::vector<DWORD> adjacency(mesh.FaceCount() * 3);
     d3dx::Reorder(mesh, true, true, nullptr, adjacency.data());
     Require(d3dx::IsValidMesh(mesh, adjacency.data()));
-    const auto record = d3dx::BuildCollapseRecord(mesh);
-    const auto renumbered = d3dx::Renumber(mesh, record);
-    std::vector<std::uint32_t> indices;
-    std::vector<DWORD> attributes;
-    for (std::size_t n : {std::size_t(1), renumbered.VertexCount() / 2 + 1, renumbered.VertexCount()})
-    {
-        d3dx::FacesAtLevel(record, renumbered.indices, renumbered.attributes, n, indices, attributes);
-        for (auto index : indices)
-        {
-            Require(index < n);
-        }
-    }
 }
 
 // Every index of the mesh's faces names one of its vertices.
