@@ -212,6 +212,23 @@ TEST(XMeshReader, RefusesWhatItCannotCheck)
     }
 }
 
+TEST(XMeshReader, RefusesMoreTrianglesThanFourPerVertexOfA16BitMesh)
+{
+    auto text = [](std::size_t faces)
+    {
+        std::string s = "xof 0303txt 0032\nMesh {\n3; 0;0;0;, 1;0;0;, 0;1;0;;\n" + std::to_string(faces) + ";\n";
+        for (std::size_t f = 0; f < faces; ++f)
+        {
+            s += "3;0,1,2;,";
+        }
+        return s + "\n}\n";
+    };
+    const auto most = Read(text(4 * 65535));
+    ASSERT_TRUE(most.has_value());
+    EXPECT_EQ(most->FaceCount(), 4u * 65535u);
+    EXPECT_FALSE(Read(text(4 * 65535 + 1)).has_value());
+}
+
 TEST(XMeshReader, BinaryFilesReadLikeText)
 {
     const auto good = testfiles::BinaryTriangleX();

@@ -20,7 +20,9 @@ constexpr std::uint32_t kMaxVertices = 65535;
 constexpr std::uint32_t kMaxFaces = 1u << 21;
 constexpr std::uint32_t kMaxCorners = 256;
 constexpr std::uint32_t kMaxListed = 1u << 22;  // normals, colours, weights, materials
-constexpr std::size_t kMaxTriangles = 1u << 21; // of the merged mesh
+// Of the merged mesh: four per vertex of a 16-bit mesh, more than any closed surface (two per vertex)
+// even drawn from both sides, and a bound on the later steps' work.
+constexpr std::size_t kMaxTriangles = 4 * kMaxMeshVertices;
 constexpr std::size_t kMaxFrames = 1u << 16;
 constexpr int kMaxDepth = 64;
 
