@@ -188,6 +188,8 @@ TEST(XMeshReader, RefusesWhatItCannotCheck)
         {"an infinite matrix entry", Replace(tool, "0,0,5,1", "0,0,-inf,1")},
         {"a placement past a float",
          Replace(tool, "1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,5,1", "3e38,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,5,1")},
+        {"a placement whose normals overflow",
+         Replace(tool, "1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,5,1", "1e20,0,0,0, 0,1e20,0,0, 0,0,1,0, 0,0,5,1")},
         {"two matrices for one frame",
          Replace(tool, " Frame Body {",
                  " FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; }\n Frame Body {")},

@@ -634,6 +634,10 @@ private:
         if (part.hasNormals)
         {
             const CVec3 n = TransformNormal(part.normals[part.normalIndices[corner]], normalMatrix);
+            if (!std::isfinite(n.x) || !std::isfinite(n.y) || !std::isfinite(n.z))
+            {
+                return false;
+            }
             key.values[3] = n.x;
             key.values[4] = n.y;
             key.values[5] = n.z;
