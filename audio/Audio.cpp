@@ -1,6 +1,7 @@
 #include "audio/Audio.h"
 #include "audio/ReleaseAndClear.h"
 
+#include "platform/win32/RegistryStore.h"
 #include "shell/core/AppState.h"
 #include "shell/core/Archive.h"
 #include "shell/core/Trace.h"
@@ -15,6 +16,8 @@ namespace
 {
 constexpr LONGLONG kLoopLeadTime = 500000; // 50 ms in media time
 constexpr const char* kTempFileName = "00000001.tmp";
+static_assert(std::char_traits<char>::length(kTempFileName) <= win32::GameLocationLongestFileName,
+              "the installation folder's limit must leave room for the temp file");
 
 struct TrackFile
 {

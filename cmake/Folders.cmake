@@ -26,6 +26,14 @@ function(brakmoor_add_fuzzer name source)
   add_test(NAME ${name}
            COMMAND ${name} -max_total_time=${BRAKMOOR_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=4096 ${corpus})
   set_tests_properties(${name} PROPERTIES LABELS fuzz)
+  # Inputs that once crashed, hung or leaked (regressions/NAME/ next to the target) are run one by one
+  # and seed the corpus.
+  set(regressions ${CMAKE_CURRENT_SOURCE_DIR}/regressions/${name})
+  if(EXISTS ${regressions})
+    file(COPY ${regressions}/ DESTINATION ${corpus})
+    add_test(NAME ${name}_regressions COMMAND ${name} -runs=0 -timeout=10 -rss_limit_mb=4096 ${regressions})
+    set_tests_properties(${name}_regressions PROPERTIES LABELS fuzz)
+  endif()
 endfunction()
 set(BRAKMOOR_FUZZ_SECONDS 30 CACHE STRING "How long each fuzz target runs in the test command")
 

@@ -7,6 +7,7 @@
 #include "graphics/RenderStates.h"
 #include "input/MyDInput.h"
 #include "platform/com/com.h"
+#include "platform/win32/RegistryStore.h"
 #include "platform/win32/crt.h"
 #include "shell/Display.h"
 #include "shell/Game.h"
@@ -28,8 +29,9 @@ constexpr char kRegistryKey[] = "Software\\Quillmark\\Brakmoor Dazu";
 constexpr UINT kBoxFlags = MB_TOPMOST | MB_SETFOREGROUND | MB_ICONERROR;
 constexpr int kReturnKey = 28;
 constexpr DWORD kTextColor = 0xff00ffffu;
-// The longest installation folder accepted, without its trailing separator.
-constexpr std::size_t kMaxFolderLength = 1022;
+// The longest installation folder accepted, without its trailing separator: every path built from it
+// then fits the fixed path buffers, so the limit is checked here once.
+constexpr std::size_t kMaxFolderLength = win32::GameLocationMaxLength;
 
 // Reads the installation folder from the registry into AppState::InstallFolder. Answers 0, the
 // registry's error code, or E_FAIL for a value that is not a usable folder.

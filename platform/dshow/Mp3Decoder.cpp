@@ -29,7 +29,9 @@ struct HandleDeleter
 };
 using Handle = std::unique_ptr<mpg123_handle, HandleDeleter>;
 
-Handle OpenDecoder()
+// readAhead: the decoder confirms the first frame by the next one's header before it decodes it (this
+// also finds the frame size of a free-format stream); without it a stream of one frame decodes too.
+Handle OpenDecoder(bool readAhead)
 {
     static std::once_flag once;
     std::call_once(once, [] { mpg123_init(); });
@@ -37,7 +39,7 @@ Handle OpenDecoder()
     Handle handle(mpg123_new(nullptr, &error));
     if (!handle)
         return nullptr;
-    mpg123_param(handle.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+    mpg123_param(handle.get(), MPG123_ADD_FLAGS, MPG123_QUIET | (readAhead ? 0 : MPG123_NO_READAHEAD), 0.0);
     // Any of the stream's own rates, its own channel count, always 16-bit samples.
     mpg123_format_none(handle.get());
     const long* rates = nullptr;
@@ -49,13 +51,10 @@ Handle OpenDecoder()
         return nullptr;
     return handle;
 }
-} // namespace
 
-bool DecodeMp3(const std::uint8_t* data, std::size_t size, mixer::PcmSound& sound)
+bool Decode(const std::uint8_t* data, std::size_t size, bool readAhead, mixer::PcmSound& sound)
 {
-    if (data == nullptr || !LooksLikeMp3(data, size))
-        return false;
-    Handle handle = OpenDecoder();
+    Handle handle = OpenDecoder(readAhead);
     if (!handle || mpg123_feed(handle.get(), data, size) != MPG123_OK)
         return false;
 
@@ -103,6 +102,15 @@ bool DecodeMp3(const std::uint8_t* data, std::size_t size, mixer::PcmSound& soun
     result.samples.resize(result.Frames() * static_cast<std::size_t>(result.channels));
     sound = std::move(result);
     return true;
+}
+} // namespace
+
+bool DecodeMp3(const std::uint8_t* data, std::size_t size, mixer::PcmSound& sound)
+{
+    if (data == nullptr || !LooksLikeMp3(data, size))
+        return false;
+    // A stream too short for the decoder's look-ahead (a single frame) is decoded again without it.
+    return Decode(data, size, true, sound) || Decode(data, size, false, sound);
 }
 
 } // namespace dshow

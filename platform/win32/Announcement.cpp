@@ -44,9 +44,20 @@ std::string RuntimeDirectory()
         directory = std::string(runtime) + "/brakmoor-dazu";
     else
         directory = "/tmp/brakmoor-dazu-" + std::to_string(geteuid());
-    if (mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST)
-        return {};
-    return IsPrivateDirectory(directory) ? directory : std::string{};
+    const bool made = mkdir(directory.c_str(), 0700) == 0 || errno == EEXIST;
+    if (made && IsPrivateDirectory(directory))
+        return directory;
+    // The check goes on without the folder; the debugger output says why, once per folder.
+    static std::string reported;
+    if (reported != directory)
+    {
+        reported = directory;
+        const std::string line =
+            "Single-copy check skipped: the runtime folder " + directory +
+            (made ? " is not a folder private to this user.\n" : " cannot be created.\n");
+        OutputDebugStringA(line.c_str());
+    }
+    return {};
 }
 
 bool IsOwnFile(const std::string& name)

@@ -54,7 +54,8 @@ bool win32::CRegistryStore::Load(const std::string& path)
     CRegistryKey* current = nullptr;
     while (std::getline(file, line))
     {
-        if (!line.empty() && line.back() == '\r')
+        // Line ends written as CR LF (or with stray CRs before the LF) end where the text ends.
+        while (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (line.empty() || line[0] == '#')
             continue;

@@ -12,6 +12,7 @@
 // regard to ASCII case. Keys, names and data cannot hold line breaks.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,11 @@ namespace win32
 // Where the game's installation folder is recorded.
 inline constexpr char GameRegistryKey[] = "Software\\Quillmark\\Brakmoor Dazu";
 inline constexpr char GameLocationValue[] = "Location";
+// The longest installation folder (without a trailing separator) the game accepts: every path it
+// builds from it, the folder, a separator and a file name of at most 12 characters (the longest is
+// the music's temp file "00000001.tmp"), fits in MAX_PATH (260) characters with the terminator.
+inline constexpr std::size_t GameLocationLongestFileName = 12;
+inline constexpr std::size_t GameLocationMaxLength = 260 - 1 - 1 - GameLocationLongestFileName;
 
 struct CRegistryValue
 {

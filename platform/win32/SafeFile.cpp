@@ -32,9 +32,12 @@ int win32::OpenSafeFile(const std::string& path, FileMode mode)
         return Fail(fd, errno);
     if (!S_ISREG(status.st_mode))
         return Fail(fd, EINVAL);
+    // A second name (a hard link) leads elsewhere just like a symbolic link does.
+    if (status.st_nlink != 1)
+        return Fail(fd, EPERM);
     if (mode == FileMode::Private)
     {
-        if (status.st_nlink != 1 || status.st_uid != geteuid())
+        if (status.st_uid != geteuid())
             return Fail(fd, EPERM);
         if ((status.st_mode & 07777) != 0600 && fchmod(fd, 0600) != 0)
             return Fail(fd, errno);

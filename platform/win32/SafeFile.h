@@ -1,6 +1,6 @@
 // Opening the files the game writes in its installation folder without being led astray: a symbolic
-// link in the file's place is refused (O_NOFOLLOW), so is anything but a regular file, and the music
-// temp file must be the user's own with no second name (a hard link elsewhere).
+// link in the file's place is refused (O_NOFOLLOW), so is a file with a second name (a hard link) and
+// anything but a regular file, and the music temp file must be the user's own.
 #pragma once
 
 #include <cstddef>
@@ -13,7 +13,7 @@ enum class FileMode
 {
     Truncate, // read and write, emptied, created 0644 (the trace log)
     Append,   // read and append, created 0644 (the error report)
-    Private,  // read and write, emptied, 0600, owned by the user with exactly one link (the temp file)
+    Private,  // read and write, emptied, 0600, owned by the user (the temp file)
 };
 
 // A descriptor (close-on-exec) or -1 with errno set.

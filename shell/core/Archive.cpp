@@ -6,10 +6,12 @@
 #include "shell/core/Trace.h"
 
 #include <cstdio>
+#include <fcntl.h>
 #include <new>
 #include <set>
 #include <string_view>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -47,11 +49,33 @@ std::set<std::string>& WrittenAudioFiles()
     return written;
 }
 
+// Opens an archive for reading, or nothing when it is not a regular file: the open does not wait on
+// a FIFO or a device, and nothing but a regular file is read.
+FilePtr OpenArchive(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return nullptr;
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+    {
+        ::close(fd);
+        return nullptr;
+    }
+    FilePtr file(::fdopen(fd, "rb"));
+    if (!file)
+        ::close(fd);
+    return file;
+}
+
 // Finds name in the archive's directory and reads the stored file into data.
 HRESULT ReadStoredFile(const archive::Archive& source, const ReaderMessages& messages, const char* name,
                        std::unique_ptr<BYTE[]>& data, DWORD& length)
 {
-    FilePtr file(std::fopen((AppState::InstallFolder + source.fileName).c_str(), "rb"));
+    FilePtr file = OpenArchive(AppState::InstallFolder + source.fileName);
     if (!file)
     {
         char message[64];

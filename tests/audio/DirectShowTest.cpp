@@ -189,6 +189,33 @@ TEST_F(RealGraph, RunningPastTheEndStaysAtTheEnd)
     EXPECT_GT(Rms(mixer::testing::RenderOffline(kOut / 10), 0, kOut / 20, kOut / 20), 3000.0);
 }
 
+// However short a stream the decoder can play, it plays, ends and rewinds: here a single frame.
+TEST_F(RealGraph, StreamOfOneFramePlaysAndRewinds)
+{
+    const auto one = FirstAudioFrame(MakeMp3(0.5, 44100, 1));
+    ASSERT_FALSE(one.empty());
+    mixer::PcmSound decoded;
+    ASSERT_TRUE(dshow::DecodeMp3(one.data(), one.size(), decoded));
+    EXPECT_EQ(decoded.Frames(), 1152u);
+
+    ASSERT_TRUE(WriteFile(track, one));
+    Graph graph;
+    ASSERT_EQ(graph.Create(), S_OK);
+    ASSERT_EQ(graph.builder->RenderFile(Wide(track).c_str(), nullptr), S_OK);
+    LONGLONG stop = 0;
+    ASSERT_EQ(graph.seeking->GetStopPosition(&stop), S_OK);
+    EXPECT_EQ(stop, 1152 * kSecond / 44100);
+    ASSERT_EQ(graph.control->Run(), S_OK);
+    // Most of the one frame is the encoder's delay, so the tone is only at its end.
+    const auto first = mixer::testing::RenderOffline(2000);
+    EXPECT_GT(Rms(first, 0, 1000, 152), 1000.0) << "the frame's sound";
+    EXPECT_EQ(Rms(first, 0, 1152, 848), 0.0) << "silence after the end";
+    EXPECT_EQ(graph.Now(), stop);
+    ASSERT_EQ(graph.Rewind(), S_OK);
+    EXPECT_EQ(graph.Now(), 0);
+    EXPECT_EQ(mixer::testing::RenderOffline(2000), first) << "plays again from its start";
+}
+
 TEST_F(RealGraph, RefusesFilesItCannotPlayAndCallsItDoesNotOffer)
 {
     Graph graph;

@@ -2,10 +2,12 @@
 #include "platform/com/testing.h"
 #include "platform/dmusic/testing.h"
 #include "platform/dshow/testing.h"
+#include "platform/win32/RegistryStore.h"
 #include "shell/core/AppState.h"
 #include "shell/core/GameState.h"
 #include "tests/audio/AudioFixture.h"
 #include "tests/audio/SoundFixtures.h"
+#include "tests/harness/TempFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -326,6 +328,17 @@ TEST_F(MusicPlayer, TempPathTooLongForTheGraphFailsAsUnrenderable)
     EXPECT_THAT(ErrorsOf(kSetup), ElementsAre("Render Audio File Failed:  'TRACK07.mp3'"));
 }
 
+TEST_F(MusicPlayer, TempPathOfTheLongestInstallationFolderRenders)
+{
+    harness::CTempFolder base;
+    const std::string longest = base.MakeFolderOfLength(win32::GameLocationMaxLength);
+    AppState::InstallFolder = longest + "/";
+    std::filesystem::copy_file(InstallPath("dat.001"), longest + "/dat.001");
+    EXPECT_EQ(music.SetupAudioBGM(kTitleTrack), S_OK);
+    EXPECT_THAT(ErrorsOf(kSetup), ElementsAre());
+    EXPECT_EQ(music.StopAudioBGM(), S_OK);
+}
+
 class MusicThroughTheMixer : public audio_fixture::CAudioTest
 {
 };
@@ -355,6 +368,30 @@ TEST_F(MusicThroughTheMixer, TrackPlaysPausesAndLoops)
 
     ASSERT_EQ(music.StopAudioBGM(), S_OK);
     EXPECT_EQ(sound_fixtures::Rms(mixer::testing::RenderOffline(4410), 0, 0, 4410), 0.0);
+    ASSERT_EQ(music.ShutdownAudioBGM(), S_OK);
+    EXPECT_EQ(com::LiveObjectCount(), 0);
+}
+
+// A track of one MP3 frame (about 26 ms, shorter than the loop's lead time) sets up, plays, and the
+// loop check brings it back to its start every time it is made.
+TEST_F(MusicThroughTheMixer, TrackOfOneFramePlaysAndLoops)
+{
+    st::UseRealGraph();
+    const auto one = sound_fixtures::FirstAudioFrame(sound_fixtures::MakeMp3(0.5, 44100, 2));
+    ASSERT_FALSE(one.empty());
+    WriteArchive(archive::kMusicArchive, {{"TRACK07.mp3", std::string(one.begin(), one.end())}});
+    CAudio music;
+    ASSERT_EQ(music.InitAudioBGM(), S_OK);
+    ASSERT_EQ(music.SetupAudioBGM(kTitleTrack), S_OK);
+    EXPECT_STREQ(GameState::ErrorText, "");
+    // The loop point, 50 ms before the end, lies before the start: every loop check rewinds.
+    EXPECT_EQ(music.GetStopPosition(), 1152 * 10000000ll / 44100 - 500000);
+    ASSERT_EQ(music.PauseAudioBGM(), S_OK); // unpaused: playing
+    const auto first = mixer::testing::RenderOffline(1152);
+    EXPECT_GT(sound_fixtures::Rms(first, 0, 1000, 152), 1000.0) << "the frame's tone (after the encoder's delay)";
+    ASSERT_EQ(music.LoopAudioBGM(), S_OK);
+    EXPECT_EQ(mixer::testing::RenderOffline(1152), first) << "the same frame again from its start";
+    ASSERT_EQ(music.StopAudioBGM(), S_OK);
     ASSERT_EQ(music.ShutdownAudioBGM(), S_OK);
     EXPECT_EQ(com::LiveObjectCount(), 0);
 }

@@ -119,6 +119,25 @@ std::vector<std::uint8_t> MakeMp3(double seconds, int rate, int channels, double
     return out;
 }
 
+std::vector<std::uint8_t> FirstAudioFrame(const std::vector<std::uint8_t>& mp3)
+{
+    // Frame bytes of MPEG-1 layer III: 144 * bit rate / sample rate, plus the padding byte.
+    auto frameBytes = [&](std::size_t at) -> std::size_t
+    {
+        static const int kKbps[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+        static const int kRates[4] = {44100, 48000, 32000, 0};
+        if (at + 4 > mp3.size() || mp3[at] != 0xFF || (mp3[at + 1] & 0xFE) != 0xFA)
+            return 0;
+        const int kbps = kKbps[mp3[at + 2] >> 4], rate = kRates[(mp3[at + 2] >> 2) & 3];
+        return kbps && rate ? std::size_t(144 * kbps * 1000 / rate + ((mp3[at + 2] >> 1) & 1)) : 0;
+    };
+    const std::size_t tag = frameBytes(0);
+    const std::size_t frame = tag ? frameBytes(tag) : 0;
+    if (frame == 0 || tag + frame > mp3.size())
+        return {};
+    return std::vector<std::uint8_t>(mp3.begin() + tag, mp3.begin() + tag + frame);
+}
+
 bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);

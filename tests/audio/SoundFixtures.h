@@ -25,6 +25,10 @@ double DecibelsBetween(double a, double b);
 // An MP3 file (CBR 128 kbit/s) of a sine tone, encoded with LAME.
 std::vector<std::uint8_t> MakeMp3(double seconds, int rate, int channels, double frequency = 440.0);
 
+// The first frame after the encoder's tag frame of a MakeMp3 stream at 32, 44.1 or 48 kHz (MPEG-1
+// layer III, constant bit rate): a valid stream of one frame (1152 samples), about 26 ms at 44.1 kHz.
+std::vector<std::uint8_t> FirstAudioFrame(const std::vector<std::uint8_t>& mp3);
+
 // Writes bytes to path; false when that fails.
 bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 

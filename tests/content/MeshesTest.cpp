@@ -1,12 +1,12 @@
-// Every model parses (assimp) into one closed, valid, textured mesh of the radius its in-game
-// scale needs, wound clockwise as seen from the side it is seen from.
-#include <assimp/postprocess.h>
-#include <assimp/scene.h>
+// Every model reads (through the game's own X reader) into one closed, valid, textured mesh of the radius its
+// in-game scale needs, wound clockwise as seen from the side it is seen from.
+#include "platform/d3dx/detail/XMeshReader.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
-#include <assimp/Importer.hpp>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -41,28 +41,40 @@ const Expected kExpected[] = {
 
 using Point = std::array<float, 3>;
 
+// Just what the checks below need of a 3D vector.
+struct Vec
+{
+    double x = 0, y = 0, z = 0;
+    Vec operator-(const Vec& o) const { return {x - o.x, y - o.y, z - o.z}; }
+    Vec operator+(const Vec& o) const { return {x + o.x, y + o.y, z + o.z}; }
+    double operator*(const Vec& o) const { return x * o.x + y * o.y + z * o.z; }
+    Vec operator^(const Vec& o) const { return {y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x}; }
+    double Length() const { return std::sqrt(*this * *this); }
+};
+
+Vec At(const d3dx::CMeshData& mesh, std::size_t vertex, std::size_t offset)
+{
+    float v[3];
+    std::memcpy(v, mesh.vertices.data() + vertex * mesh.stride + offset, sizeof v);
+    return {v[0], v[1], v[2]};
+}
+
 void CheckMesh(const Expected& e, const std::vector<std::uint8_t>& bytes)
 {
-    Assimp::Importer importer;
-    // assimp turns X files right-handed (z negated, winding reversed); undo that to check the
-    // file's own left-handed frame.
-    const aiScene* scene = importer.ReadFileFromMemory(
-        bytes.data(), bytes.size(),
-        aiProcess_ValidateDataStructure | aiProcess_MakeLeftHanded | aiProcess_FlipWindingOrder, "x");
-    ASSERT_NE(scene, nullptr) << importer.GetErrorString();
-    ASSERT_EQ(scene->mNumMeshes, 1u);
-    const aiMesh* mesh = scene->mMeshes[0];
-    ASSERT_TRUE(mesh->HasNormals());
-    ASSERT_TRUE(mesh->HasTextureCoords(0));
-    EXPECT_GE(scene->mNumMaterials, 1u);
-    ASSERT_GT(mesh->mNumFaces, 0u);
+    const auto read = d3dx::ReadXMesh(bytes.data(), bytes.size());
+    ASSERT_TRUE(read.has_value());
+    const d3dx::CMeshData& mesh = *read;
+    ASSERT_EQ(mesh.fvf, d3dx::kFvfXyz | d3dx::kFvfNormal | d3dx::kFvfTex1) << "normals and a texture";
+    EXPECT_GE(mesh.materialCount, 1u);
+    ASSERT_GT(mesh.FaceCount(), 0u);
 
     // Weld corners by position: the surface must be closed and two-manifold over the welded points.
     std::map<Point, int> ids;
-    std::vector<aiVector3D> points;
-    auto id = [&](const aiVector3D& v)
+    std::vector<Vec> points;
+    auto id = [&](const Vec& v)
     {
-        const auto [it, added] = ids.emplace(Point{v.x, v.y, v.z}, static_cast<int>(points.size()));
+        const auto [it, added] =
+            ids.emplace(Point{float(v.x), float(v.y), float(v.z)}, static_cast<int>(points.size()));
         if (added)
             points.push_back(v);
         return it->second;
@@ -70,14 +82,12 @@ void CheckMesh(const Expected& e, const std::vector<std::uint8_t>& bytes)
     std::map<std::pair<int, int>, int> directedEdges;
     std::set<std::array<int, 3>> faces;
     double volume = 0;
-    for (unsigned f = 0; f < mesh->mNumFaces; ++f)
+    for (std::size_t f = 0; f < mesh.FaceCount(); ++f)
     {
-        const aiFace& face = mesh->mFaces[f];
-        ASSERT_EQ(face.mNumIndices, 3u);
-        const aiVector3D a = mesh->mVertices[face.mIndices[0]], b = mesh->mVertices[face.mIndices[1]],
-                         c = mesh->mVertices[face.mIndices[2]];
+        const std::uint32_t* face = &mesh.indices[f * 3];
+        const Vec a = At(mesh, face[0], 0), b = At(mesh, face[1], 0), c = At(mesh, face[2], 0);
         const int ia = id(a), ib = id(b), ic = id(c);
-        const aiVector3D n = (b - a) ^ (c - a);
+        const Vec n = (b - a) ^ (c - a);
         EXPECT_GT(n.Length(), 1e-6 * e.radius * e.radius) << "degenerate face " << f;
         std::array<int, 3> sorted{ia, ib, ic};
         std::sort(sorted.begin(), sorted.end());
@@ -87,8 +97,7 @@ void CheckMesh(const Expected& e, const std::vector<std::uint8_t>& bytes)
         ++directedEdges[{ic, ia}];
         volume += a * (b ^ c);
         // Normals point to the side the face is seen from, as its clockwise winding does.
-        const aiVector3D vn = mesh->mNormals[face.mIndices[0]] + mesh->mNormals[face.mIndices[1]] +
-                              mesh->mNormals[face.mIndices[2]];
+        const Vec vn = At(mesh, face[0], 12) + At(mesh, face[1], 12) + At(mesh, face[2], 12);
         EXPECT_GT(vn * n, 0) << "normal against face " << f;
     }
     for (const auto& [edge, count] : directedEdges)
@@ -106,16 +115,16 @@ void CheckMesh(const Expected& e, const std::vector<std::uint8_t>& bytes)
         EXPECT_GT(volume, 0);
     }
     // Centred: the bounding-sphere centre (the vertex average) is the origin; the radius as given.
-    aiVector3D centre(0, 0, 0);
-    for (const aiVector3D& p : points)
-        centre += p;
-    centre /= static_cast<float>(points.size());
+    Vec centre;
+    for (const Vec& p : points)
+        centre = centre + p;
+    centre = {centre.x / points.size(), centre.y / points.size(), centre.z / points.size()};
     EXPECT_LT(centre.Length(), 1e-3 * e.radius);
     double radius = 0;
-    const aiVector3D* nose = &points[0];
-    for (const aiVector3D& p : points)
+    const Vec* nose = &points[0];
+    for (const Vec& p : points)
     {
-        radius = std::max(radius, static_cast<double>((p - centre).Length()));
+        radius = std::max(radius, (p - centre).Length());
         if (p.z < nose->z)
             nose = &p;
     }

@@ -90,6 +90,7 @@ TEST(CollapseRecord, SphereLevelsStayValidAndKeepTheirVolume)
     // Half the vertices still make most of the ball, and a dozen something solid.
     EXPECT_GT(SignedVolume(levels.mesh, FacesAt(levels, sphere.VertexCount() / 2)) / full, 0.85);
     EXPECT_GT(SignedVolume(levels.mesh, FacesAt(levels, 12)) / full, 0.4);
+    EXPECT_FALSE(levels.record.cutShort);
 }
 
 TEST(CollapseRecord, CubeSeamsCloseBeforeItsCornersMove)
@@ -118,4 +119,33 @@ TEST(CollapseRecord, LooseVerticesAndSeparatePiecesStillReachOneVertex)
     const CLevels levels = Build(mesh);
     ExpectEveryLevelValid(levels);
     EXPECT_TRUE(FacesAt(levels, 2).empty());
+}
+
+// A hostile file can put thousands of faces around every vertex, where every collapse would evaluate
+// ever larger fans: the work is budgeted, so the record comes back (cut short) and stays valid.
+TEST(CollapseRecord, FacesPiledOnFewVerticesAreCutShortAndStayValid)
+{
+    CMeshData mesh;
+    std::uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    constexpr std::uint32_t kVertices = 400;
+    for (std::uint32_t v = 0; v < kVertices; ++v)
+    {
+        const float p[3] = {float(next() % 1000) / 100, float(next() % 1000) / 100, float(next() % 1000) / 100};
+        mesh.vertices.insert(mesh.vertices.end(), reinterpret_cast<const std::uint8_t*>(p),
+                             reinterpret_cast<const std::uint8_t*>(p) + sizeof p);
+    }
+    while (mesh.attributes.size() < 16000)
+    {
+        const std::uint32_t a = next() % kVertices, b = next() % kVertices, c = next() % kVertices;
+        if (a != b && b != c && a != c)
+        {
+            mesh.indices.insert(mesh.indices.end(), {a, b, c});
+            mesh.attributes.push_back(0);
+        }
+    }
+    mesh.materialCount = 1;
+    const CLevels levels = Build(mesh);
+    EXPECT_TRUE(levels.record.cutShort);
+    ExpectEveryLevelValid(levels);
 }

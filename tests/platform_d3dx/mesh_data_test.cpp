@@ -82,6 +82,155 @@ TEST(XMeshReader, RefusesBrokenFiles)
     }
 }
 
+// The text a modelling tool's exporter writes: a header and a template, a material given at the top
+// and named from the mesh, a quad, nested frames (scaled by 2 and moved by 1 along x inside one
+// moved by 5 along z).
+const char kToolExport[] = R"(xof 0303txt 0032
+template Header { <3D82AB43-62DA-11cf-AB39-0020AF71E433> WORD major; WORD minor; DWORD flags; }
+Header { 1; 0; 1; }
+Material Shiny { 0.8;0.8;0.8;1.0;; 12.0; 1.0;1.0;1.0;; 0.0;0.0;0.0;; TextureFilename { "Player.tga"; } }
+Frame Root {
+ FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,5,1;; }
+ Frame Body {
+  FrameTransformMatrix { 2,0,0,0, 0,2,0,0, 0,0,2,0, 1,0,0,1;; }
+  Mesh Quad {
+   4; -1;-1;0;, -1;1;0;, 1;1;0;, 1;-1;0;;
+   1; 4;0,1,2,3;;
+   MeshNormals { 1; 0;0;-1;; 1; 4;0,0,0,0;; }
+   MeshTextureCoords { 4; 0;1;, 0;0;, 1;0;, 1;1;; }
+   MeshMaterialList { 1; 1; 0;; { Shiny } }
+  }
+ }
+}
+)";
+
+TEST(XMeshReader, ReadsWhatAModellingToolWrites)
+{
+    const auto mesh = Read(kToolExport);
+    ASSERT_TRUE(mesh.has_value());
+    EXPECT_EQ(mesh->fvf, 0x112u);
+    EXPECT_EQ(mesh->materialCount, 1u);
+    // The quad as a fan from its first corner, in the file's winding, placed by both frames.
+    ASSERT_EQ(mesh->FaceCount(), 2u);
+    const std::array<float, 8> corners[4] = {{-1, -2, 5, 0, 0, -1, 0, 1},
+                                             {-1, 2, 5, 0, 0, -1, 0, 0},
+                                             {3, 2, 5, 0, 0, -1, 1, 0},
+                                             {3, -2, 5, 0, 0, -1, 1, 1}};
+    const int fan[6] = {0, 1, 2, 0, 2, 3};
+    for (int k = 0; k < 6; ++k)
+    {
+        EXPECT_EQ(VertexValues(*mesh, mesh->indices[k]), corners[fan[k]]) << "corner " << k;
+    }
+    EXPECT_EQ(mesh->VertexCount(), 4u) << "corners the faces share are one vertex";
+}
+
+TEST(XMeshReader, NormalsFollowTheFramesInverseTranspose)
+{
+    // A frame that stretches x by 4: the normal (1, 0, -1) of a face becomes (1/4, 0, -1), made unit
+    // length (stretched with the positions it would be (4, 0, -1)).
+    const std::string text = Replace(
+        Replace(kToolExport, "2,0,0,0, 0,2,0,0, 0,0,2,0, 1,0,0,1", "4,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1"),
+        "0;0;-1;;", "1;0;-1;;");
+    const auto mesh = Read(text);
+    ASSERT_TRUE(mesh.has_value());
+    const auto v = VertexValues(*mesh, 0);
+    const float length = std::sqrt(0.25f * 0.25f + 1.0f);
+    EXPECT_NEAR(v[3], 0.25f / length, 1e-6f);
+    EXPECT_NEAR(v[4], 0.0f, 1e-6f);
+    EXPECT_NEAR(v[5], -1.0f / length, 1e-6f);
+}
+
+// Separators are not part of the reading: a comma or semicolon too many or too few reads the same
+// mesh, so no two readings of one file can differ.
+TEST(XMeshReader, SeparatorsDoNotChangeTheMesh)
+{
+    const auto proper = Read(testfiles::CubeX(2.0f));
+    ASSERT_TRUE(proper.has_value());
+    const std::string cube = testfiles::CubeX(2.0f);
+    for (const auto& [from, to] :
+         std::vector<std::pair<std::string, std::string>>{{"3;0,1,2;,", "3;0,1,2,,"},
+                                                          {"3;0,1,2;,", "3;0;1;2;;;"},
+                                                          {"3;0,1,2;,", "3 0 1 2"},
+                                                          {"  12;\n  3;", "  12\n  3 "}})
+    {
+        SCOPED_TRACE(to);
+        const auto changed = Read(Replace(cube, from, to));
+        ASSERT_TRUE(changed.has_value());
+        EXPECT_EQ(changed->vertices, proper->vertices);
+        EXPECT_EQ(changed->indices, proper->indices);
+        EXPECT_EQ(changed->attributes, proper->attributes);
+    }
+}
+
+TEST(XMeshReader, RefusesWhatItCannotCheck)
+{
+    const std::string tool = kToolExport;
+    const std::string cube = testfiles::CubeX();
+    struct CCase
+    {
+        const char* name;
+        std::string text;
+    };
+    std::string deep = "xof 0303txt 0032\n";
+    for (int i = 0; i < 70; ++i)
+    {
+        deep += "Frame {\n";
+    }
+    deep += cube.substr(std::string("xof 0303txt 0032\n").size());
+    for (int i = 0; i < 70; ++i)
+    {
+        deep += "}\n";
+    }
+    const std::vector<CCase> cases = {
+        {"a position past a float", Replace(cube, "-1.000000;-1.000000;-1.000000", "-1.0;1e39;-1.0")},
+        {"a texture coordinate past a float", Replace(tool, "0;1;, 0;0;,", "0;1e39;, 0;0;,")},
+        {"a position that is not a number", Replace(tool, "4; -1;-1;0;", "4; -1;nan;0;")},
+        {"an infinite matrix entry", Replace(tool, "0,0,5,1", "0,0,-inf,1")},
+        {"a placement past a float",
+         Replace(tool, "1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,5,1", "3e38,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,5,1")},
+        {"a placement whose normals overflow",
+         Replace(tool, "1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,5,1", "1e20,0,0,0, 0,1e20,0,0, 0,0,1,0, 0,0,5,1")},
+        {"two matrices for one frame",
+         Replace(tool, " Frame Body {",
+                 " FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; }\n Frame Body {")},
+        {"two normal lists for one mesh",
+         Replace(tool, "   MeshTextureCoords",
+                 "   MeshNormals { 1; 0;0;-1;; 1; 4;0,0,0,0;; }\n   MeshTextureCoords")},
+        {"a normal index past the normals", Replace(tool, "4;0,0,0,0;;", "4;0,0,1,0;;")},
+        {"normals for fewer corners than the face has", Replace(tool, "4;0,0,0,0;;", "3;0,0,0;;")},
+        {"texture coordinates for fewer vertices",
+         Replace(tool, "MeshTextureCoords { 4; 0;1;, 0;0;, 1;0;, 1;1;; }",
+                 "MeshTextureCoords { 3; 0;1;, 0;0;, 1;0;; }")},
+        {"fewer materials than the list declares",
+         Replace(tool, "1; 1; 0;; { Shiny }", "2; 1; 0;; { Shiny }")},
+        {"a face of two corners", Replace(Replace(tool, "1; 4;0,1,2,3;;", "2; 3;0,1,2;, 2;0,1;;"),
+                                          "1; 4;0,0,0,0;;", "2; 3;0,0,0;, 2;0,0;;")},
+        {"nested deeper than any tool writes", deep},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(Read(c.text).has_value());
+    }
+}
+
+TEST(XMeshReader, RefusesMoreTrianglesThanFourPerVertexOfA16BitMesh)
+{
+    auto text = [](std::size_t faces)
+    {
+        std::string s = "xof 0303txt 0032\nMesh {\n3; 0;0;0;, 1;0;0;, 0;1;0;;\n" + std::to_string(faces) + ";\n";
+        for (std::size_t f = 0; f < faces; ++f)
+        {
+            s += "3;0,1,2;,";
+        }
+        return s + "\n}\n";
+    };
+    const auto most = Read(text(4 * 65535));
+    ASSERT_TRUE(most.has_value());
+    EXPECT_EQ(most->FaceCount(), 4u * 65535u);
+    EXPECT_FALSE(Read(text(4 * 65535 + 1)).has_value());
+}
+
 TEST(XMeshReader, BinaryFilesReadLikeText)
 {
     const auto good = testfiles::BinaryTriangleX();

@@ -9,7 +9,7 @@ using testfiles::CubeX;
 namespace
 {
 
-class MeshTest : public d3dxtest::D3dxTest
+class D3dxMeshTest : public d3dxtest::D3dxTest
 {
 protected:
     std::vector<float> Floats(ID3DXBaseMesh* mesh)
@@ -50,7 +50,7 @@ protected:
 
 } // namespace
 
-TEST_F(MeshTest, LoadGivesOneManagedMeshWithMaterialsAndAdjacency)
+TEST_F(D3dxMeshTest, LoadGivesOneManagedMeshWithMaterialsAndAdjacency)
 {
     ID3DXMesh* mesh = nullptr;
     ID3DXBuffer* adjacency = nullptr;
@@ -85,7 +85,7 @@ TEST_F(MeshTest, LoadGivesOneManagedMeshWithMaterialsAndAdjacency)
     mesh->Release();
 }
 
-TEST_F(MeshTest, LoadFailuresLeaveNothingBehind)
+TEST_F(D3dxMeshTest, LoadFailuresLeaveNothingBehind)
 {
     struct CCase
     {
@@ -131,7 +131,7 @@ TEST_F(MeshTest, LoadFailuresLeaveNothingBehind)
     EXPECT_EQ(mesh, nullptr);
 }
 
-TEST_F(MeshTest, CloneChangesOnlyTheVertexFormat)
+TEST_F(D3dxMeshTest, CloneChangesOnlyTheVertexFormat)
 {
     ID3DXMesh* mesh = LoadOrFail(CubeX());
     ASSERT_NE(mesh, nullptr);
@@ -157,7 +157,7 @@ TEST_F(MeshTest, CloneChangesOnlyTheVertexFormat)
     mesh->Release();
 }
 
-TEST_F(MeshTest, OptimiseSortsByAttributeAndCarriesTheAdjacency)
+TEST_F(D3dxMeshTest, OptimiseSortsByAttributeAndCarriesTheAdjacency)
 {
     ID3DXMesh* mesh = nullptr;
     ID3DXBuffer* adjacency = nullptr;
@@ -216,7 +216,7 @@ TEST_F(MeshTest, OptimiseSortsByAttributeAndCarriesTheAdjacency)
     mesh->Release();
 }
 
-TEST_F(MeshTest, DrawSubsetDrawsTheFacesOfOneAttribute)
+TEST_F(D3dxMeshTest, DrawSubsetDrawsTheFacesOfOneAttribute)
 {
     ID3DXMesh* mesh = LoadOrFail(CubeX());
     ASSERT_NE(mesh, nullptr);
@@ -246,7 +246,7 @@ TEST_F(MeshTest, DrawSubsetDrawsTheFacesOfOneAttribute)
     mesh->Release();
 }
 
-TEST_F(MeshTest, ProgressiveMeshHasExactlyEveryVertexCount)
+TEST_F(D3dxMeshTest, ProgressiveMeshHasExactlyEveryVertexCount)
 {
     ID3DXPMesh* pmesh = Progressive(testfiles::ToXText(testfiles::Sphere(6, 10)));
     ASSERT_NE(pmesh, nullptr);
@@ -289,7 +289,7 @@ TEST_F(MeshTest, ProgressiveMeshHasExactlyEveryVertexCount)
     pmesh->Release();
 }
 
-TEST_F(MeshTest, ProgressiveMeshRefusesWhatItCannotBuild)
+TEST_F(D3dxMeshTest, ProgressiveMeshRefusesWhatItCannotBuild)
 {
     ID3DXMesh* mesh = nullptr;
     ID3DXBuffer* adjacency = nullptr;
@@ -313,7 +313,7 @@ TEST_F(MeshTest, ProgressiveMeshRefusesWhatItCannotBuild)
     mesh->Release();
 }
 
-TEST_F(MeshTest, IntersectFindsTheNearestFaceAtTheDetailSet)
+TEST_F(D3dxMeshTest, IntersectFindsTheNearestFaceAtTheDetailSet)
 {
     ID3DXMesh* cube = LoadOrFail(CubeX());
     ASSERT_NE(cube, nullptr);

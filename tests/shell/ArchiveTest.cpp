@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sys/stat.h>
 
 namespace
 {
@@ -131,6 +132,18 @@ TEST_F(ArchiveTest, EveryReaderReportsAMissingNameAndAMissingArchive)
         EXPECT_EQ(GameState::ErrorText, message);
         ASSERT_FALSE(DebuggerLines().empty());
         EXPECT_EQ(DebuggerLines().back(), std::string("*ERROR* - ") + reader.name + ": " + message + "\n");
+
+        // Only a regular file is an archive: a FIFO (which would block the open) and a folder are not.
+        ASSERT_EQ(mkfifo(InstallPath(reader.source.fileName).c_str(), 0600), 0);
+        GameState::ErrorText[0] = '\0';
+        EXPECT_EQ(reader.read("first.tga", data, length), E_FAIL);
+        EXPECT_EQ(GameState::ErrorText, message) << "FIFO";
+        std::filesystem::remove(InstallPath(reader.source.fileName));
+        std::filesystem::create_directory(InstallPath(reader.source.fileName));
+        GameState::ErrorText[0] = '\0';
+        EXPECT_EQ(reader.read("first.tga", data, length), E_FAIL);
+        EXPECT_EQ(GameState::ErrorText, message) << "folder";
+        std::filesystem::remove(InstallPath(reader.source.fileName));
     }
 }
 

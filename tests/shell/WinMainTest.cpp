@@ -3,6 +3,7 @@
 #include "graphics/D3DState.h"
 #include "graphics/Device.h"
 #include "platform/win32/crt.h"
+#include "platform/win32/RegistryStore.h"
 #include "platform/win32/entry.h"
 #include "shell/Game.h"
 #include "shell/core/AppState.h"
@@ -139,9 +140,12 @@ INSTANTIATE_TEST_SUITE_P(
                                 },
                                 kReinstall, kInvalid},
                     RefusalCase{"TooLong",
-                                [](WinMainTest& t) {
-                                    static_cast<WinMainRefusalTest&>(t).SetRegistryValue(
-                                        "Location", "/" + std::string(1022, 'x'));
+                                [](WinMainTest& t)
+                                {
+                                    // An existing folder, one character past the limit.
+                                    auto& f = static_cast<WinMainRefusalTest&>(t);
+                                    f.SetRegistryValue("Location", f.Folder().MakeFolderOfLength(
+                                                                       win32::GameLocationMaxLength + 1));
                                 },
                                 kReinstall, kInvalid},
                     RefusalCase{"WindowClass", [](WinMainTest&) { win32test::FailClassRegistration(true); },
@@ -158,6 +162,10 @@ TEST_F(WinMainTest, FolderGetsTheSeparatorAppendedEvenWhenItHasOne)
     SetRegistryValue("Location", InstallFolder());
     Run();
     EXPECT_EQ(AppState::InstallFolder, InstallFolder() + "/");
+    const std::string longest = Folder().MakeFolderOfLength(win32::GameLocationMaxLength);
+    SetRegistryValue("Location", longest);
+    Run();
+    EXPECT_EQ(AppState::InstallFolder, longest + "/") << "a folder of the longest length is accepted";
 }
 
 struct TraceSwitchCase

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -164,8 +166,25 @@ TEST_F(InstanceTest, UnsafeRuntimeFolderIsNotUsed)
     std::filesystem::create_directory(open);
     std::filesystem::permissions(open, std::filesystem::perms::all);
     win32test::UseRuntimeDirectory(open);
+    win32test::CaptureDebugOutput(true);
     RunningCopy copy;
     EXPECT_EQ(CountRunningCopies(), 0);
+    EXPECT_EQ(CountRunningCopies(), 0);
     EXPECT_TRUE(std::filesystem::is_empty(open));
+    const std::string skipped =
+        "Single-copy check skipped: the runtime folder " + open + " is not a folder private to this user.\n";
+    EXPECT_EQ(std::count(win32test::DebugOutput().begin(), win32test::DebugOutput().end(), skipped), 1)
+        << "said once, however often the folder is looked at";
+
+    // A folder that cannot be made (its parent is a file) is said the same way.
+    const std::string unmakeable = Folder() / "file/run";
+    {
+        std::ofstream(Folder() / "file") << "x";
+    }
+    win32test::UseRuntimeDirectory(unmakeable);
+    EXPECT_EQ(CountRunningCopies(), 0);
+    EXPECT_EQ(win32test::DebugOutput().back(),
+              "Single-copy check skipped: the runtime folder " + unmakeable + " cannot be created.\n");
+    win32test::CaptureDebugOutput(false);
 }
 } // namespace

@@ -135,6 +135,30 @@ TEST_F(RegistryTest, StoreKeepsWhatItIsGivenAndRefusesLineBreaks)
     EXPECT_EQ(key->values[1].data, std::nullopt);
 }
 
+// Stray carriage returns before a line's end belong to the line end: what loads saves and loads the same.
+TEST_F(RegistryTest, StoreReadsCarriageReturnsBeforeTheLineEndAsPartOfIt)
+{
+    {
+        std::ofstream file(RegistryFile(), std::ios::binary | std::ios::trunc);
+        file << "[A\\B]\r\r\nLocation=/games/x\r\r\r\nEmpty\r\r\n";
+    }
+    win32::CRegistryStore store;
+    ASSERT_TRUE(store.Load(RegistryFile()));
+    ASSERT_TRUE(store.Save(RegistryFile()));
+    win32::CRegistryStore again;
+    ASSERT_TRUE(again.Load(RegistryFile()));
+    for (const win32::CRegistryStore* loaded : {&store, &again})
+    {
+        const win32::CRegistryKey* key = loaded->FindKey("A\\B");
+        ASSERT_NE(key, nullptr);
+        ASSERT_EQ(key->values.size(), 2u);
+        EXPECT_EQ(key->values[0].name, "Location");
+        EXPECT_EQ(key->values[0].data, std::optional<std::string>("/games/x"));
+        EXPECT_EQ(key->values[1].name, "Empty");
+        EXPECT_EQ(key->values[1].data, std::nullopt);
+    }
+}
+
 // Restores an environment variable when the test is done with it.
 class CSavedVariable
 {
@@ -197,5 +221,34 @@ TEST_F(RegistryTest, ToolRecordsTheInstallationFolder)
 
     const std::string usage = "'" + std::string(BRAKMOOR_REGISTRY_TOOL) + "' set-location 2> /dev/null";
     EXPECT_NE(std::system(usage.c_str()), 0);
+}
+
+// A folder the game would refuse is not recorded: the value already there stays.
+TEST_F(RegistryTest, ToolRefusesAFolderTheGameWouldRefuse)
+{
+    const std::string longest = Folder().MakeFolderOfLength(win32::GameLocationMaxLength);
+    const std::string tooLong = Folder().MakeFolderOfLength(win32::GameLocationMaxLength + 1);
+    auto record = [&](const std::string& folder)
+    {
+        const std::string command = "BRAKMOOR_REGISTRY='" + RegistryFile() + "' '" + BRAKMOOR_REGISTRY_TOOL +
+                                    "' set-location '" + folder + "' > /dev/null 2>&1";
+        return std::system(command.c_str());
+    };
+    auto recorded = [&]
+    {
+        win32::CRegistryStore store;
+        EXPECT_TRUE(store.Load(RegistryFile()));
+        const win32::CRegistryKey* key = store.FindKey(win32::GameRegistryKey);
+        for (const auto& value : key ? key->values : std::vector<win32::CRegistryValue>{})
+            if (value.name == win32::GameLocationValue)
+                return value.data.value_or("");
+        return std::string();
+    };
+    ASSERT_EQ(record(longest), 0);
+    EXPECT_EQ(recorded(), longest);
+    EXPECT_NE(record(tooLong), 0) << "longer than the game accepts";
+    EXPECT_NE(record(Folder() / "no-such-folder"), 0) << "not there";
+    EXPECT_NE(record(RegistryFile()), 0) << "a file, not a folder";
+    EXPECT_EQ(recorded(), longest);
 }
 } // namespace

@@ -97,8 +97,10 @@ TEST(SafeFile, RefusesLinksAndOtherFiles)
         EXPECT_EQ(errno, ELOOP);
         EXPECT_EQ(win32::OpenSafeFile(fifo, mode), -1) << "a FIFO neither blocks nor opens";
         EXPECT_EQ(win32::OpenSafeFile(folder.Path(), mode), -1) << "a folder";
+        errno = 0;
+        EXPECT_EQ(win32::OpenSafeFile(hardLink, mode), -1) << "a file with a second name";
+        EXPECT_EQ(errno, EPERM);
     }
-    EXPECT_EQ(win32::OpenSafeFile(hardLink, FileMode::Private), -1) << "the temp file must have one name";
     EXPECT_EQ(win32::OpenSafeStream(link, FileMode::Truncate), nullptr);
     EXPECT_EQ(Contents(target), "keep") << "nothing emptied through a refused name";
 }

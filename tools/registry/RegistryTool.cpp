@@ -30,6 +30,19 @@ int main(int argc, char** argv)
     while (location.size() > 1 && location.back() == '/')
         location.pop_back();
 
+    // The game refuses a folder that does not exist or whose paths would not fit: so does the tool.
+    if (location.size() > win32::GameLocationMaxLength)
+    {
+        std::fprintf(stderr, "brakmoor-registry: %s: longer than %zu characters\n", location.c_str(),
+                     win32::GameLocationMaxLength);
+        return 1;
+    }
+    if (!std::filesystem::is_directory(location, error))
+    {
+        std::fprintf(stderr, "brakmoor-registry: %s: not a folder\n", location.c_str());
+        return 1;
+    }
+
     const std::string path = win32::RegistryStorePath();
     if (path.empty())
     {

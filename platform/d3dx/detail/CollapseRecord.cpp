@@ -98,6 +98,22 @@ struct CCandidate
 };
 
 constexpr std::size_t kMaxSeamCandidates = 8;
+// Budgets that keep the collapse near linear on any mesh. The fold test looks at every face around a
+// vertex for every candidate, and each collapse evaluates every vertex it touches, so both grow with
+// the faces per vertex, which a hostile file can make as large as it likes. Each budget is a base and
+// a share per face, counted for at most two faces per vertex (a closed surface has about that many);
+// the game's models need about 110 a face of evaluation work. Past the fold budget the choices go by
+// quadric error alone; past the evaluation budget the remaining vertices are chained in position
+// order like those without faces: the levels stay valid, only their look suffers.
+constexpr std::uint64_t kFoldTestBase = std::uint64_t(1) << 22;
+constexpr std::uint64_t kFoldTestPerFace = 256;
+constexpr std::uint64_t kWorkBase = std::uint64_t(1) << 22;
+constexpr std::uint64_t kWorkPerFace = 512;
+
+std::uint64_t BudgetFaces(const CMeshData& mesh)
+{
+    return std::min<std::uint64_t>(mesh.FaceCount(), 2 * std::uint64_t(mesh.VertexCount()) + 16);
+}
 constexpr double kBoundaryWeight = 10.0;
 constexpr double kTextureWeight = 0.1;
 
@@ -107,7 +123,9 @@ public:
     explicit CCollapser(const CMeshData& mesh)
         : mesh_(mesh), count_(mesh.VertexCount()), faces_(mesh.indices), alive_(mesh.FaceCount(), true),
           vertexFaces_(count_), quadrics_(count_), area_(count_, 0.0), active_(count_, true),
-          stamp_(count_, 0), seamGroup_(count_)
+          stamp_(count_, 0), seamGroup_(count_),
+          foldBudget_(kFoldTestBase + kFoldTestPerFace * BudgetFaces(mesh)),
+          workBudget_(kWorkBase + kWorkPerFace * BudgetFaces(mesh))
     {
         for (std::size_t i = 0; i < count_; ++i)
         {
@@ -133,7 +151,7 @@ public:
         {
             Evaluate(u);
         }
-        while (!heap_.empty())
+        while (!heap_.empty() && work_ <= workBudget_)
         {
             const CCandidate c = heap_.top();
             heap_.pop();
@@ -149,7 +167,8 @@ public:
             Collapse(c.from, c.to);
             removals.emplace_back(c.from, c.to);
         }
-        // What is left has no faces and no seam partner: chain it in position order.
+        // What is left has no faces and no seam partner (or the work budget ran out, which only a
+        // hostile mesh reaches): chain it in position order.
         std::vector<std::uint32_t> rest;
         for (std::uint32_t v = 0; v < count_; ++v)
         {
@@ -170,6 +189,7 @@ public:
         }
         // Renumber: the n-th removal becomes vertex count - 1 - n, the survivor vertex 0.
         CCollapseRecord record;
+        record.cutShort = !heap_.empty(); // the loop stopped at the budget
         record.oldOfNew.assign(count_, 0);
         record.parent.assign(count_, 0);
         std::vector<std::uint32_t> newOfOld(count_, 0);
@@ -302,6 +322,11 @@ private:
     std::uint32_t Folds(std::uint32_t u, std::uint32_t v) const
     {
         std::uint32_t folds = 0;
+        if (foldWork_ > foldBudget_)
+        {
+            return folds;
+        }
+        foldWork_ += vertexFaces_[u].size();
         for (std::uint32_t f : vertexFaces_[u])
         {
             if (!alive_[f] || Uses(f, v))
@@ -353,16 +378,20 @@ private:
         auto& list = vertexFaces_[u];
         list.erase(std::remove_if(list.begin(), list.end(), [&](std::uint32_t f) { return !alive_[f]; }),
                    list.end());
-        CCandidate best{};
-        bool found = false;
+        // Each neighbour once, however many faces it shares with u: the choice is the same.
+        std::vector<std::uint32_t>& neighbours = neighbours_;
+        neighbours.clear();
         for (std::uint32_t f : list)
         {
-            for (int k = 0; k < 3; ++k)
-            {
-                Consider(u, Face(f)[k], best, found);
-            }
+            neighbours.insert(neighbours.end(), Face(f), Face(f) + 3);
         }
-        for (std::uint32_t w : seamGroup_[u])
+        neighbours.insert(neighbours.end(), seamGroup_[u].begin(), seamGroup_[u].end());
+        work_ += list.size() + neighbours.size();
+        std::sort(neighbours.begin(), neighbours.end());
+        neighbours.erase(std::unique(neighbours.begin(), neighbours.end()), neighbours.end());
+        CCandidate best{};
+        bool found = false;
+        for (std::uint32_t w : neighbours)
         {
             Consider(u, w, best, found);
         }
@@ -410,6 +439,7 @@ private:
         }
         touched.push_back(v);
         touched.insert(touched.end(), seamGroup_[u].begin(), seamGroup_[u].end());
+        work_ += touched.size();
         std::sort(touched.begin(), touched.end());
         touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
         for (std::uint32_t w : touched)
@@ -433,6 +463,11 @@ private:
     std::vector<std::vector<std::uint32_t>> seamGroup_;
     std::vector<CVec3> positions_;
     double textureScale_ = 0;
+    mutable std::uint64_t foldWork_ = 0; // faces the fold test has looked at so far
+    std::uint64_t foldBudget_ = 0;
+    std::uint64_t work_ = 0; // faces and neighbours the evaluations have looked at so far
+    std::uint64_t workBudget_ = 0;
+    std::vector<std::uint32_t> neighbours_; // Evaluate's scratch list
     std::priority_queue<CCandidate, std::vector<CCandidate>, std::greater<CCandidate>> heap_;
 };
 
@@ -440,6 +475,7 @@ private:
 
 CCollapseRecord BuildCollapseRecord(const CMeshData& mesh)
 {
+
     if (mesh.VertexCount() == 0)
     {
         return {};

@@ -12,6 +12,9 @@ struct CCollapseRecord
 {
     std::vector<std::uint32_t> oldOfNew; // original vertex number of each renumbered vertex
     std::vector<std::uint32_t> parent;   // parent[i] < i for i > 0; parent[0] = 0
+    // The work budget ran out (only a mesh far denser than a model reaches it) and the rest of the
+    // vertices were chained in position order.
+    bool cutShort = false;
 };
 
 // Greedy half-edge collapses by quadric error (each vertex moves onto a neighbour, or onto a vertex at

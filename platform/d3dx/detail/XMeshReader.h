@@ -1,5 +1,6 @@
 // X files (text or binary) read into one mesh: every mesh of the file, placed by its frames'
-// transformations, with one attribute per face naming its material.
+// transformations, with one attribute per face naming its material. Anything the reader does not
+// understand, and every count or index that disagrees with the data, refuses the whole file.
 #pragma once
 
 #include "platform/d3dx/detail/MeshData.h"
