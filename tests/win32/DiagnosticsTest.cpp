@@ -5,6 +5,7 @@
 #include "tests/harness/Harness.h"
 #include "tests/win32/TestWindow.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -68,7 +69,10 @@ TEST_F(DiagnosticsTest, LibraryProbeAnswersWhetherThePlatformStarts)
     EXPECT_EXIT(
         {
             setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
-            std::_Exit(LoadLibraryA("dpnhpast.dll") == nullptr ? 0 : 1);
+            const bool refused = LoadLibraryA("dpnhpast.dll") == nullptr;
+            // The fresh process made a test folder of its own, which _Exit would leave behind.
+            std::filesystem::remove_all(Folder().Path());
+            std::_Exit(refused ? 0 : 1);
         },
         testing::ExitedWithCode(0), "LoadLibraryA\\(dpnhpast.dll\\): the platform does not start");
 }
