@@ -4,11 +4,20 @@
 # /var/tmp/brakmoor-fresh-debian12; it is made anew on every run), copies a clean clone of the
 # committed HEAD into it and, as root in a chroot, runs the test command, then the run command
 # until the game has been up for a while. Needs root and network access; takes an hour or so.
-# Set BRAKMOOR_DEBIAN_MIRROR to use another mirror than deb.debian.org.
+# The packages come from the mirror this machine's apt uses for bookworm (debootstrap's own default
+# when none is found); set BRAKMOOR_DEBIAN_MIRROR to use another one.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 target=$(realpath -m "${1:-/var/tmp/brakmoor-fresh-debian12}")
-mirror=${BRAKMOOR_DEBIAN_MIRROR:-http://deb.debian.org/debian}
+# The first bookworm mirror in this machine's apt sources (one-line or deb822 form), else nothing.
+host_mirror() {
+  {
+    awk '$1 == "deb" && $3 ~ /^bookworm/ { print $2; exit }' /etc/apt/sources.list 2>/dev/null
+    awk '/^URIs:/ { uri = $2 } /^Suites:/ && / bookworm( |$)/ && uri != "" { print uri; exit }' \
+      /etc/apt/sources.list.d/*.sources 2>/dev/null
+  } | head -n 1
+}
+mirror=${BRAKMOOR_DEBIAN_MIRROR:-$(host_mirror)}
 game_seconds=20
 
 if [ "$(id -u)" -ne 0 ]; then
@@ -57,7 +66,7 @@ if [ -e "$target" ]; then
 fi
 
 echo "== debootstrap bookworm into $target"
-debootstrap --variant=minbase bookworm "$target" "$mirror"
+debootstrap --variant=minbase bookworm "$target" ${mirror:+"$mirror"}
 
 echo "== clean clone of $(git -C "$root" rev-parse --short HEAD)"
 clone="$target/root/brakmoor-dazu"
