@@ -16,6 +16,20 @@ struct ScreenQuadVertex
 };
 static_assert(sizeof(ScreenQuadVertex) == 20);
 
+// One corner of a textured screen-space quad (text, the scrolling grid): a screen position, a
+// colour and one texture coordinate (FVF 0x144, 28 bytes).
+struct ScreenTextureVertex
+{
+    float x;
+    float y;
+    float z;
+    float rhw;
+    D3DCOLOR Color;
+    float u;
+    float v;
+};
+static_assert(sizeof(ScreenTextureVertex) == 28);
+
 // The screen colour shift gathered during a frame, in signed 8-bit levels.
 struct ScreenColorShift
 {

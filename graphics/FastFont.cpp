@@ -14,17 +14,7 @@ constexpr int SmallFontTexture = 100;
 constexpr int MaxCharacters = 64;
 constexpr DWORD FontFVF = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 
-struct FontVertex
-{
-    float x;
-    float y;
-    float z;
-    float rhw;
-    D3DCOLOR Color;
-    float u;
-    float v;
-};
-static_assert(sizeof(FontVertex) == 28);
+using FontVertex = ScreenTextureVertex;
 
 // Shared by both faces and rewritten by every print.
 FontVertex Vertices[MaxCharacters * 6];

@@ -3,20 +3,12 @@
 // and to the left.
 #pragma once
 
+#include "graphics/D3DState.h"
 #include "platform/com/com.h"
 #include "platform/d3d8/d3d8types.h"
 
 // One corner of the grid quad: a screen position, a colour and a texture position (28 bytes).
-struct GridVertex
-{
-    float x;
-    float y;
-    float z;
-    float rhw;
-    D3DCOLOR Color;
-    float u;
-    float v;
-};
+using GridVertex = ScreenTextureVertex;
 
 // The quad back at the top-left corner of the screen, in the given colour.
 void ResetGrid(GridVertex (&grid)[4], D3DCOLOR color);
