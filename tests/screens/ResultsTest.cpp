@@ -18,10 +18,7 @@ using ::testing::ElementsAre;
 namespace
 {
 constexpr D3DCOLOR kGreen = 0xff00ff00u;
-constexpr D3DCOLOR kWhite = 0xffffffffu;
-constexpr D3DCOLOR kYellow = 0xffffff00u;
-constexpr D3DCOLOR kRed = 0xffff0000u;
-constexpr int kReturn = 28;
+using namespace screenkeys;
 
 using ResultsTest = ScreenTest;
 

@@ -18,6 +18,21 @@ class CScreen;
 
 namespace d3dtest = d3d8::testing;
 
+// The keys the screen tests press and the colours the menus draw their items in.
+namespace screenkeys
+{
+constexpr int kEscape = 1;
+constexpr int kTab = 15;
+constexpr int kReturn = 28;
+constexpr int kLeftShift = 42;
+constexpr int kRightShift = 54;
+constexpr D3DCOLOR kCyan = 0xff00ffffu;
+constexpr D3DCOLOR kYellow = 0xffffff00u;
+constexpr D3DCOLOR kRed = 0xffff0000u;
+constexpr D3DCOLOR kGrey = 0xff808080u;
+constexpr D3DCOLOR kWhite = 0xffffffffu;
+} // namespace screenkeys
+
 class ScreenTest : public ShellFixture
 {
 protected:

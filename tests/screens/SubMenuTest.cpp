@@ -14,15 +14,7 @@ using ::testing::ElementsAre;
 
 namespace
 {
-constexpr D3DCOLOR kCyan = 0xff00ffffu;
-constexpr D3DCOLOR kYellow = 0xffffff00u;
-constexpr D3DCOLOR kRed = 0xffff0000u;
-constexpr D3DCOLOR kGrey = 0xff808080u;
-constexpr D3DCOLOR kWhite = 0xffffffffu;
-constexpr int kEscape = 1;
-constexpr int kTab = 15;
-constexpr int kReturn = 28;
-constexpr int kLeftShift = 42;
+using namespace screenkeys;
 
 class SubMenuTest : public ScreenTest
 {

@@ -21,14 +21,8 @@ namespace
 using ::testing::Contains;
 using ::testing::ElementsAre;
 
-constexpr int kTab = 15;
-constexpr int kReturn = 28;
-constexpr int kLeftShift = 42;
-constexpr D3DCOLOR kCyan = 0xff00ffff;
-constexpr D3DCOLOR kYellow = 0xffffff00;
-constexpr D3DCOLOR kRed = 0xffff0000;
+using namespace screenkeys;
 constexpr D3DCOLOR kText = 0xffa0c0ff;
-constexpr D3DCOLOR kGrey = 0xff808080;
 
 class ConfigScreen : public ScreenTest
 {
@@ -424,7 +418,6 @@ TEST_F(ConfigScreen, FrameLinesAndTheGridAsDrawn)
         }
         return read;
     };
-    constexpr D3DCOLOR kWhite = 0xffffffff;
     constexpr D3DCOLOR kGreen = 0xff00ff00;
     EXPECT_EQ(lines->primitiveCount, 4u);
     EXPECT_EQ(points(*lines), (std::vector<Point>{{15, 32, kWhite},

@@ -22,14 +22,7 @@ namespace
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
-constexpr int kEsc = 1;
-constexpr int kTab = 15;
-constexpr int kReturn = 28;
-constexpr int kLeftShift = 42;
-constexpr int kRightShift = 54;
-constexpr D3DCOLOR kCyan = 0xff00ffff;
-constexpr D3DCOLOR kYellow = 0xffffff00;
-constexpr D3DCOLOR kRed = 0xffff0000;
+using namespace screenkeys;
 
 class TitleScreen : public ScreenTest
 {
@@ -374,9 +367,9 @@ TEST_F(TitleScreen, EscEndsTheProgramOnBothPages)
             ToMenu();
         else
             PassLockOut();
-        m_input->SetKey(kEsc, true);
+        m_input->SetKey(kEscape, true);
         Frame();
-        m_input->SetKey(kEsc, false);
+        m_input->SetKey(kEscape, false);
         EXPECT_EQ(AppState::WindowClosed, 1);
         EXPECT_EQ(m_screen->InputTime, GetTickCount() + 1000);
         EXPECT_TRUE(Traced("CSplash::HandleInput", "ESC - Leaving HandleInput!"));
@@ -400,7 +393,7 @@ TEST_F(TitleScreen, MenuTakesNoChoiceWhileTheScreenFadesOut)
     m_input->SetKey(kTab, true);
     Frame();
     m_input->SetKey(kTab, false);
-    m_input->SetKey(kEsc, true);
+    m_input->SetKey(kEscape, true);
     Frame();
     EXPECT_EQ(m_screen->Selection, 1);
     EXPECT_EQ(VoicePlays(12), 0);
