@@ -105,9 +105,9 @@ constexpr std::size_t kMaxSeamCandidates = 8;
 // the game's models need about 110 a face of evaluation work. Past the fold budget the choices go by
 // quadric error alone; past the evaluation budget the remaining vertices are chained in position
 // order like those without faces: the levels stay valid, only their look suffers.
-constexpr std::uint64_t kFoldTestBase = std::uint64_t(1) << 22;
+constexpr std::uint64_t kFoldTestBase = std::uint64_t(1) << 20;
 constexpr std::uint64_t kFoldTestPerFace = 256;
-constexpr std::uint64_t kWorkBase = std::uint64_t(1) << 22;
+constexpr std::uint64_t kWorkBase = std::uint64_t(1) << 20;
 constexpr std::uint64_t kWorkPerFace = 512;
 
 std::uint64_t BudgetFaces(const CMeshData& mesh)
