@@ -684,29 +684,45 @@ TEST_F(WeaponTest, TheMuzzlesOfAnAimedVolleyFanAroundTheAim)
 
 TEST_F(HomingTest, MissilesFromATurnedFirerLeaveSquareToItsSideAndFanAroundItsNose)
 {
-    CPointerList<CShot> shots(20);
-    const float yaw = 0.7f;
-    m_firer.Yaw = yaw;
-    m_firer.SetPosition(D3DXVECTOR3(100.0f, 0.0f, -40.0f));
-    m_firer.CObject::Update();
-    m_firer.Weapon.AddLock(&Enemy(0, m_firer.Position + D3DXVECTOR3(0.0f, 0.0f, -500.0f)));
-    m_firer.Weapon.FireHLW(shots, &m_firer);
-    ASSERT_EQ(shots.GetCount(), 4);
-    // Launch points above and below the tail: one radius behind, half a radius up and down.
-    const D3DXVECTOR3 tail = m_firer.Position + 10.0f * D3DXVECTOR3(std::sin(yaw), 0.0f, std::cos(yaw));
-    EXPECT_TRUE(Near(m_firer.Weapon.MuzzlePositions[0], tail + D3DXVECTOR3(0.0f, 5.0f, 0.0f), 1e-4f));
-    EXPECT_TRUE(Near(m_firer.Weapon.MuzzlePositions[1], tail - D3DXVECTOR3(0.0f, 5.0f, 0.0f), 1e-4f));
-    // Square to the left of the nose (the nose turned a quarter more), fanned up and down by
-    // 45 degrees for the first pair and 135 for the second; the even shot of a pair goes up.
-    const D3DXVECTOR3 side(-std::cos(yaw), 0.0f, std::sin(yaw));
-    const float fan[] = {0.7853982f, 0.7853982f, 2.3561945f, 2.3561945f};
-    for (int k = 0; k < 4; ++k)
+    for (const Attitude& a : Attitudes)
     {
-        const CShot& shot = *shots.GetAt(k);
-        const float up = k % 2 == 0 ? 1.0f : -1.0f;
-        const D3DXVECTOR3 expected = side * std::cos(fan[k]) + D3DXVECTOR3(0.0f, up * std::sin(fan[k]), 0.0f);
-        EXPECT_TRUE(Near(shot.Direction, expected, 1e-4f)) << k;
-        EXPECT_TRUE(Near(shot.Position, m_firer.Weapon.MuzzlePositions[k % 2], 1e-6f)) << k;
+        SCOPED_TRACE(::testing::Message() << a.Yaw << ", " << a.Pitch << ", " << a.Roll);
+        CPointerList<CShot> shots(20);
+        Turn(m_firer, a.Yaw, a.Pitch, a.Roll);
+        m_firer.Weapon.ReloadCounter = 0;
+        m_firer.Weapon.AddLock(&Enemy(0, m_firer.Position + 500.0f * m_firer.Forward));
+        m_firer.Weapon.FireHLW(shots, &m_firer);
+        ASSERT_EQ(shots.GetCount(), 4);
+        // Launch points above and below the tail in the firer's own frame: one radius behind,
+        // half a radius up and down.
+        EXPECT_TRUE(
+            Near(m_firer.Weapon.MuzzlePositions[0], BodyToWorld({0.0f, 10.0f, 20.0f}, m_firer), 1e-4f));
+        EXPECT_TRUE(
+            Near(m_firer.Weapon.MuzzlePositions[1], BodyToWorld({0.0f, -10.0f, 20.0f}, m_firer), 1e-4f));
+        if (a.Pitch == 0.0f && a.Roll == 0.0f)
+        {
+            const D3DXVECTOR3 tail =
+                m_firer.Position + 20.0f * D3DXVECTOR3(std::sin(a.Yaw), 0.0f, std::cos(a.Yaw));
+            EXPECT_TRUE(
+                Near(m_firer.Weapon.MuzzlePositions[0], tail + D3DXVECTOR3(0.0f, 10.0f, 0.0f), 1e-4f));
+        }
+        // Level and square to the left of the nose (the yaw turned a quarter more), whatever the
+        // pitch and roll; fanned about the nose by 45 degrees for the first pair and 135 for the
+        // second, the even shot of a pair toward the nose's own up.
+        const D3DXVECTOR3 nose = NoseOf(a.Yaw, a.Pitch);
+        const D3DXVECTOR3 side(-std::cos(a.Yaw), 0.0f, std::sin(a.Yaw));
+        D3DXVECTOR3 up;
+        D3DXVec3Cross(&up, &nose, &side);
+        const float fan[] = {0.7853982f, 0.7853982f, 2.3561945f, 2.3561945f};
+        for (int k = 0; k < 4; ++k)
+        {
+            const CShot& shot = *shots.GetAt(k);
+            const float sign = k % 2 == 0 ? 1.0f : -1.0f;
+            const D3DXVECTOR3 expected = side * std::cos(fan[k]) + up * (sign * std::sin(fan[k]));
+            EXPECT_TRUE(Near(shot.Direction, expected, 1e-4f)) << k;
+            EXPECT_NEAR(D3DXVec3Dot(&shot.Direction, &nose), 0.0f, 1e-5f) << k;
+            EXPECT_TRUE(Near(shot.Position, m_firer.Weapon.MuzzlePositions[k % 2], 1e-6f)) << k;
+        }
     }
 }
 
