@@ -96,8 +96,7 @@ void CShot::Update()
         else
         {
             LastBearing = bearing;
-            D3DXQUATERNION arc;
-            RotationArc(&arc, &Direction, &toTarget);
+            const D3DXQUATERNION arc = AimRotation(Direction, toTarget);
             if (Type == kWeaponHomingLock)
             {
                 const float t = std::min(flown + 0.2f, 0.9f);

@@ -72,6 +72,30 @@ D3DXQUATERNION* RotationArc(D3DXQUATERNION* out, const D3DXVECTOR3* from, const 
     return out;
 }
 
+D3DXQUATERNION AimRotation(const D3DXVECTOR3& nose, const D3DXVECTOR3& aim)
+{
+    D3DXQUATERNION arc;
+    RotationArc(&arc, &nose, &aim);
+    const float lengthSquared = arc.x * arc.x + arc.y * arc.y + arc.z * arc.z + arc.w * arc.w;
+    if (std::fabs(lengthSquared - 1.0f) < 1e-5f)
+        return arc;
+    // Near the half turn: the angle from the sine and cosine together (the cosine alone has lost
+    // it), about the cross product made square to the nose.
+    D3DXVECTOR3 cross;
+    D3DXVec3Cross(&cross, &nose, &aim);
+    const float angle = std::atan2(D3DXVec3Length(&cross), D3DXVec3Dot(&nose, &aim));
+    D3DXVECTOR3 axis = cross - nose * D3DXVec3Dot(&cross, &nose);
+    if (D3DXVec3Length(&axis) < 1e-6f)
+    {
+        const D3DXVECTOR3 up =
+            std::fabs(nose.y) < 0.9f ? D3DXVECTOR3(0.0f, 1.0f, 0.0f) : D3DXVECTOR3(1.0f, 0.0f, 0.0f);
+        axis = up - nose * D3DXVec3Dot(&up, &nose);
+    }
+    D3DXVec3Normalize(&axis, &axis);
+    D3DXQuaternionRotationAxis(&arc, &axis, angle);
+    return arc;
+}
+
 CWeapon::CWeapon()
 {
     SetType(kWeaponBeam);
@@ -214,31 +238,6 @@ void AppendShot(CPointerList<CShot>& shots, CShot* shot)
 {
     if (!shots.Add(shot))
         delete shot;
-}
-
-// The rotation that turns the nose onto the aim: the shortest arc, unless the aim lies (nearly)
-// straight behind, where the arc is no longer a rotation (its length is not 1) and would send the
-// shot far from its target. Then the nose turns by the angle between the two about an axis square
-// to the nose, the vertical one where it can.
-D3DXQUATERNION AimRotation(const D3DXVECTOR3& nose, const D3DXVECTOR3& aim)
-{
-    D3DXQUATERNION arc;
-    RotationArc(&arc, &nose, &aim);
-    const float lengthSquared = arc.x * arc.x + arc.y * arc.y + arc.z * arc.z + arc.w * arc.w;
-    if (std::fabs(lengthSquared - 1.0f) < 1e-3f)
-        return arc;
-    D3DXVECTOR3 axis;
-    D3DXVec3Cross(&axis, &nose, &aim);
-    if (D3DXVec3Length(&axis) < 1e-3f)
-    {
-        const D3DXVECTOR3 up =
-            std::fabs(nose.y) < 0.9f ? D3DXVECTOR3(0.0f, 1.0f, 0.0f) : D3DXVECTOR3(1.0f, 0.0f, 0.0f);
-        axis = up - nose * D3DXVec3Dot(&up, &nose);
-    }
-    D3DXVec3Normalize(&axis, &axis);
-    const float angle = std::acos(std::clamp(D3DXVec3Dot(&nose, &aim), -1.0f, 1.0f));
-    D3DXQuaternionRotationAxis(&arc, &axis, angle);
-    return arc;
 }
 
 // One volley of a craft: every barrel (or, alternating, the next one) fires along the firer's
@@ -438,9 +437,7 @@ void CWeapon::FireFromPod(CPointerList<CShot>& shots, CPod* pod, CEntity* target
     D3DXVec3Normalize(&aim, &aim);
     const D3DXVECTOR3 muzzle = pod->Position + aim * *CPod::GetRadius();
 
-    const D3DXVECTOR3 ahead(0.0f, 0.0f, -1.0f);
-    D3DXQUATERNION orientation;
-    RotationArc(&orientation, &ahead, &aim);
+    const D3DXQUATERNION orientation = AimRotation(D3DXVECTOR3(0.0f, 0.0f, -1.0f), aim);
     shot->SetVelocity(aim * ShotSpeed);
 
     MuzzlePositions[0] = muzzle;

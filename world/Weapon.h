@@ -103,3 +103,8 @@ void UnloadWeaponDynamics();
 
 // The shortest-arc rotation that turns unit vector from onto unit vector to.
 D3DXQUATERNION* RotationArc(D3DXQUATERNION* out, const D3DXVECTOR3* from, const D3DXVECTOR3* to);
+// The rotation that turns unit vector nose onto unit vector aim: the shortest arc, unless the aim
+// lies (nearly) straight behind, where the arc is no longer a rotation (its length is not 1) and
+// would turn the nose far from the aim. Then the nose turns by the angle between the two about
+// their cross product; straight behind, about the axis square to the nose nearest the vertical.
+D3DXQUATERNION AimRotation(const D3DXVECTOR3& nose, const D3DXVECTOR3& aim);

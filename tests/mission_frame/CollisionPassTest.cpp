@@ -49,14 +49,14 @@ TEST_F(CollisionPassTest, ExplosionsLightEveryRockAndCraftWithinTheirSize)
     ASSERT_EQ(m_field->RunCollisionDetection(), S_OK);
     for (CObject* lit : {static_cast<CObject*>(nearRock), static_cast<CObject*>(enemy)})
     {
-        EXPECT_NE(lit->Lights[0].Distance, 0.0f);
+        EXPECT_TRUE(lit->Lights[0].Used);
         EXPECT_EQ(lit->Lights[0].Light.Range, 60.0f);
         EXPECT_EQ(lit->Lights[0].Light.Diffuse.r, 1.0f);
         EXPECT_EQ(lit->Lights[0].Light.Diffuse.a, 1.0f);
-        EXPECT_NE(lit->Lights[1].Distance, 0.0f) << "both explosions";
+        EXPECT_TRUE(lit->Lights[1].Used) << "both explosions";
     }
-    EXPECT_EQ(farRock->Lights[0].Distance, 0.0f);
-    EXPECT_EQ(m_player->Lights[0].Distance, 0.0f);
+    EXPECT_FALSE(farRock->Lights[0].Used);
+    EXPECT_FALSE(m_player->Lights[0].Used);
 }
 
 namespace

@@ -383,7 +383,7 @@ TEST_F(FrameTest, TheEngineLightIsOfferedOnlyOnFramesThatMoveTheWorld)
     for (int frame = 0; frame < 3; ++frame)
         Render();
     EXPECT_EQ(d3dtest::CallCount("SetLight"), 0);
-    EXPECT_EQ(m_player->Lights[0].Distance, 0.0f);
+    EXPECT_FALSE(m_player->Lights[0].Used);
 }
 
 TEST_F(FrameTest, AFailedMissionMessageEndsTheFrame)

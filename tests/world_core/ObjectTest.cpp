@@ -265,7 +265,9 @@ TEST_F(ObjectTest, ACopyTakesTheMotionButNotTheKindOrFrameState)
     source.Visible = source.CentreInView = 1;
     source.DistanceScale = 0.3f;
     source.Material.Power = 3.0f;
-    source.AddLight(D3DXVECTOR3(20.0f, 0.0f, 0.0f), 100.0f, D3DCOLORVALUE{1.0f, 1.0f, 1.0f, 1.0f});
+    // A light right at the surface (at surface distance 0) still fills a slot.
+    source.AddLight(D3DXVECTOR3(10.0f, 0.0f, 2.0f), 100.0f, D3DCOLORVALUE{1.0f, 1.0f, 1.0f, 1.0f});
+    ASSERT_TRUE(source.Lights[0].Used);
 
     CObject copy(source);
     EXPECT_EQ(copy.Kind, kKindObject);
@@ -282,7 +284,7 @@ TEST_F(ObjectTest, ACopyTakesTheMotionButNotTheKindOrFrameState)
     EXPECT_EQ(copy.CentreInView, 0);
     EXPECT_EQ(copy.DistanceScale, 1.0f);
     EXPECT_EQ(copy.Material.Power, 25.0f);
-    EXPECT_EQ(copy.Lights[0].Distance, 0.0f);
+    EXPECT_FALSE(copy.Lights[0].Used);
 }
 
 TEST_F(ObjectTest, RenderWithoutAMeshFails)

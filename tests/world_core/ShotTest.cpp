@@ -175,6 +175,55 @@ TEST_F(ShotTest, AMissileTurnsByAShareThatGrowsWithItsFlightAndSpeedsUpToItsFull
     }
 }
 
+TEST_F(ShotTest, AMissileTurnsAFifthOfTheWayAroundToATargetBehindIt)
+{
+    struct Attitude
+    {
+        float Yaw, Pitch, Roll;
+    };
+    const Attitude attitudes[] = {{0.0f, 0.0f, 0.0f}, {0.7f, 0.0f, 0.0f}, {-1.2f, 0.3f, 0.5f}};
+    // How far the target lies off straight behind the missile.
+    const float offBehind[] = {0.0f, 1e-4f, 1e-2f, 0.5f};
+    for (const Attitude& a : attitudes)
+    {
+        for (float off : offBehind)
+        {
+            SCOPED_TRACE(::testing::Message()
+                         << a.Yaw << ", " << a.Pitch << ", " << a.Roll << " off by " << off);
+            CShot missile;
+            Arm(missile, kWeaponHomingLock);
+            const D3DXVECTOR3 start(40.0f, -20.0f, 60.0f);
+            missile.SetPosition(start);
+            D3DXQUATERNION attitude;
+            D3DXQuaternionRotationYawPitchRoll(&attitude, a.Yaw, a.Pitch, a.Roll);
+            missile.SetOrientation(attitude);
+            const D3DXVECTOR3 heading = missile.Direction;
+            D3DXVECTOR3 side;
+            const D3DXVECTOR3 up(0.0f, 1.0f, 0.0f);
+            D3DXVec3Cross(&side, &heading, &up);
+            D3DXVec3Normalize(&side, &side);
+            const D3DXVECTOR3 toTarget = -std::cos(off) * heading + std::sin(off) * side;
+            CEntity target(nullptr);
+            PlaceCraft(target, start + 400.0f * toTarget);
+            missile.Target = &target;
+            missile.Update();
+
+            const D3DXQUATERNION& q = missile.Orientation;
+            EXPECT_NEAR(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w, 1.0f, 1e-5f);
+            // A fifth of the angle to the target, at 40 % of its speed.
+            const float turned = 0.2f * (3.14159265f - off);
+            EXPECT_NEAR(D3DXVec3Dot(&missile.Direction, &heading), std::cos(turned), 1e-5f);
+            EXPECT_TRUE(Near(missile.Position, start + missile.Direction * 10.0f, 1e-4f));
+            if (off > 0.0f)
+            {
+                // Toward the side the target lies on.
+                const D3DXVECTOR3 expected = std::cos(turned) * heading + std::sin(turned) * side;
+                EXPECT_TRUE(Near(missile.Direction, expected, 1e-4f));
+            }
+        }
+    }
+}
+
 TEST_F(ShotTest, AMissileThatPassesItsTargetFades)
 {
     struct Case

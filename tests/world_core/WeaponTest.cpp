@@ -550,6 +550,41 @@ struct Attitude
 };
 const Attitude Attitudes[] = {{0.7f, 0.0f, 0.0f}, {-1.2f, 0.3f, 0.5f}};
 
+TEST(AimRotation, TurnsTheNoseOntoTheAimUpToAndIncludingStraightBehind)
+{
+    // Noses of the turned attitudes and straight up; aims from straight behind them to well off it,
+    // toward either side.
+    const D3DXVECTOR3 noses[] = {NoseOf(0.7f, 0.0f), NoseOf(-1.2f, 0.3f), {0.0f, 1.0f, 0.0f}};
+    const float offBehind[] = {0.0f, 1e-5f, 1e-4f, 1e-3f, 1e-2f, 0.1f, 0.5f, 2.0f};
+    for (const D3DXVECTOR3& nose : noses)
+    {
+        D3DXVECTOR3 side;
+        const D3DXVECTOR3 x(1.0f, 0.0f, 0.0f);
+        D3DXVec3Cross(&side, &nose, &x);
+        D3DXVec3Normalize(&side, &side);
+        D3DXVECTOR3 other;
+        D3DXVec3Cross(&other, &nose, &side);
+        for (const D3DXVECTOR3& away : {side, other})
+        {
+            for (float angle : offBehind)
+            {
+                SCOPED_TRACE(::testing::Message()
+                             << nose.x << ", " << nose.y << ", " << nose.z << " off by " << angle
+                             << " toward " << away.x << ", " << away.y << ", " << away.z);
+                D3DXVECTOR3 aim = -std::cos(angle) * nose + std::sin(angle) * away;
+                D3DXVec3Normalize(&aim, &aim);
+                const D3DXQUATERNION q = AimRotation(nose, aim);
+                EXPECT_NEAR(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w, 1.0f, 1e-5f);
+                D3DXMATRIX m;
+                D3DXMatrixRotationQuaternion(&m, &q);
+                D3DXVECTOR3 turned;
+                D3DXVec3TransformCoord(&turned, &nose, &m);
+                EXPECT_TRUE(Near(turned, aim, 2e-5f));
+            }
+        }
+    }
+}
+
 TEST_F(WeaponTest, AStraightVolleyLeavesAlongTheTurnedNoseFromTheTurnedMuzzles)
 {
     for (const Attitude& a : Attitudes)
@@ -617,7 +652,7 @@ TEST_F(WeaponTest, AnAimedVolleyFromATurnedFirerLeavesTowardItsTarget)
         const CShot& shot = *shots.GetAt(0);
         EXPECT_TRUE(Near(shot.Velocity, aim * 25.0f, 2e-3f));
         EXPECT_TRUE(Near(shot.Direction, aim, 1e-4f));
-        if (c.Firer.Pitch == 0.0f)
+        if (c.Firer.Pitch == 0.0f && c.TargetOffset.y == 0.0f)
         {
             // Level and aimed in the plane: the muzzle is 0.65 radii along the aim.
             EXPECT_TRUE(Near(shot.Position, firer.Position + aim * 13.0f, 2e-3f));
@@ -649,57 +684,86 @@ TEST_F(WeaponTest, TheMuzzlesOfAnAimedVolleyFanAroundTheAim)
 
 TEST_F(HomingTest, MissilesFromATurnedFirerLeaveSquareToItsSideAndFanAroundItsNose)
 {
-    CPointerList<CShot> shots(20);
-    const float yaw = 0.7f;
-    m_firer.Yaw = yaw;
-    m_firer.SetPosition(D3DXVECTOR3(100.0f, 0.0f, -40.0f));
-    m_firer.CObject::Update();
-    m_firer.Weapon.AddLock(&Enemy(0, m_firer.Position + D3DXVECTOR3(0.0f, 0.0f, -500.0f)));
-    m_firer.Weapon.FireHLW(shots, &m_firer);
-    ASSERT_EQ(shots.GetCount(), 4);
-    // Launch points above and below the tail: one radius behind, half a radius up and down.
-    const D3DXVECTOR3 tail = m_firer.Position + 10.0f * D3DXVECTOR3(std::sin(yaw), 0.0f, std::cos(yaw));
-    EXPECT_TRUE(Near(m_firer.Weapon.MuzzlePositions[0], tail + D3DXVECTOR3(0.0f, 5.0f, 0.0f), 1e-4f));
-    EXPECT_TRUE(Near(m_firer.Weapon.MuzzlePositions[1], tail - D3DXVECTOR3(0.0f, 5.0f, 0.0f), 1e-4f));
-    // Square to the left of the nose (the nose turned a quarter more), fanned up and down by
-    // 45 degrees for the first pair and 135 for the second; the even shot of a pair goes up.
-    const D3DXVECTOR3 side(-std::cos(yaw), 0.0f, std::sin(yaw));
-    const float fan[] = {0.7853982f, 0.7853982f, 2.3561945f, 2.3561945f};
-    for (int k = 0; k < 4; ++k)
+    for (const Attitude& a : Attitudes)
     {
-        const CShot& shot = *shots.GetAt(k);
-        const float up = k % 2 == 0 ? 1.0f : -1.0f;
-        const D3DXVECTOR3 expected = side * std::cos(fan[k]) + D3DXVECTOR3(0.0f, up * std::sin(fan[k]), 0.0f);
-        EXPECT_TRUE(Near(shot.Direction, expected, 1e-4f)) << k;
-        EXPECT_TRUE(Near(shot.Position, m_firer.Weapon.MuzzlePositions[k % 2], 1e-6f)) << k;
+        SCOPED_TRACE(::testing::Message() << a.Yaw << ", " << a.Pitch << ", " << a.Roll);
+        CPointerList<CShot> shots(20);
+        Turn(m_firer, a.Yaw, a.Pitch, a.Roll);
+        m_firer.Weapon.ReloadCounter = 0;
+        m_firer.Weapon.AddLock(&Enemy(0, m_firer.Position + 500.0f * m_firer.Forward));
+        m_firer.Weapon.FireHLW(shots, &m_firer);
+        ASSERT_EQ(shots.GetCount(), 4);
+        // Launch points above and below the tail in the firer's own frame: one radius behind,
+        // half a radius up and down.
+        EXPECT_TRUE(
+            Near(m_firer.Weapon.MuzzlePositions[0], BodyToWorld({0.0f, 10.0f, 20.0f}, m_firer), 1e-4f));
+        EXPECT_TRUE(
+            Near(m_firer.Weapon.MuzzlePositions[1], BodyToWorld({0.0f, -10.0f, 20.0f}, m_firer), 1e-4f));
+        if (a.Pitch == 0.0f && a.Roll == 0.0f)
+        {
+            const D3DXVECTOR3 tail =
+                m_firer.Position + 20.0f * D3DXVECTOR3(std::sin(a.Yaw), 0.0f, std::cos(a.Yaw));
+            EXPECT_TRUE(
+                Near(m_firer.Weapon.MuzzlePositions[0], tail + D3DXVECTOR3(0.0f, 10.0f, 0.0f), 1e-4f));
+        }
+        // Level and square to the left of the nose (the yaw turned a quarter more), whatever the
+        // pitch and roll; fanned about the nose by 45 degrees for the first pair and 135 for the
+        // second, the even shot of a pair toward the nose's own up.
+        const D3DXVECTOR3 nose = NoseOf(a.Yaw, a.Pitch);
+        const D3DXVECTOR3 side(-std::cos(a.Yaw), 0.0f, std::sin(a.Yaw));
+        D3DXVECTOR3 up;
+        D3DXVec3Cross(&up, &nose, &side);
+        const float fan[] = {0.7853982f, 0.7853982f, 2.3561945f, 2.3561945f};
+        for (int k = 0; k < 4; ++k)
+        {
+            const CShot& shot = *shots.GetAt(k);
+            const float sign = k % 2 == 0 ? 1.0f : -1.0f;
+            const D3DXVECTOR3 expected = side * std::cos(fan[k]) + up * (sign * std::sin(fan[k]));
+            EXPECT_TRUE(Near(shot.Direction, expected, 1e-4f)) << k;
+            EXPECT_NEAR(D3DXVec3Dot(&shot.Direction, &nose), 0.0f, 1e-5f) << k;
+            EXPECT_TRUE(Near(shot.Position, m_firer.Weapon.MuzzlePositions[k % 2], 1e-6f)) << k;
+        }
     }
 }
 
-TEST_F(WeaponTest, APodAimsFromItsRimAtAnOffAxisTarget)
+TEST_F(WeaponTest, APodAimsFromItsRimAtItsTargetWhereverItLies)
 {
-    CPointerList<CShot> shots(20);
-    CEntity owner(nullptr);
-    CPod pod(&owner);
-    pod.Position = D3DXVECTOR3(50.0f, 10.0f, -20.0f);
-    pod.Weapon.ReloadCounter = 0;
-    CEntity target(nullptr);
-    const D3DXVECTOR3 offset(300.0f, -100.0f, 200.0f);
-    PlaceCraft(target, pod.Position + offset);
-    const int ammunition = pod.Ammunition;
-    pod.Weapon.FireFromPod(shots, &pod, &target);
-    ASSERT_EQ(shots.GetCount(), 1);
-    D3DXVECTOR3 aim = offset;
-    D3DXVec3Normalize(&aim, &aim);
-    const CShot& shot = *shots.GetAt(0);
-    EXPECT_TRUE(Near(shot.Position, pod.Position + aim * 6.0f, 1e-4f));
-    EXPECT_TRUE(Near(shot.Direction, aim, 1e-5f));
-    EXPECT_TRUE(Near(shot.Velocity, aim * pod.Weapon.ShotSpeed, 1e-3f));
-    EXPECT_EQ(shot.Firer, &owner);
-    EXPECT_EQ(shot.Target, &target);
-    EXPECT_TRUE(Near(pod.Weapon.MuzzlePositions[0], shot.Position, 1e-6f));
-    EXPECT_EQ(pod.Weapon.FlashAlphas[0], 192);
-    EXPECT_FLOAT_EQ(pod.Weapon.FlashColor[0], (shot.Color1.r + shot.Color2.r) * 0.5f);
-    EXPECT_FLOAT_EQ(pod.Weapon.FlashColor[1], (shot.Color1.g + shot.Color2.g) * 0.5f);
-    EXPECT_EQ(pod.Ammunition, ammunition - 1);
+    // A pod's shot is turned from the -z nose onto the target; a target along +z lies straight
+    // behind that nose.
+    const D3DXVECTOR3 offsets[] = {
+        {300.0f, -100.0f, 200.0f}, {0.0f, 0.0f, -500.0f},  {0.0f, 0.0f, 500.0f},
+        {0.01f, 0.0f, 500.0f},     {0.0f, -0.02f, 500.0f}, {3.0f, 2.0f, 500.0f},
+    };
+    for (const D3DXVECTOR3& offset : offsets)
+    {
+        SCOPED_TRACE(::testing::Message() << offset.x << ", " << offset.y << ", " << offset.z);
+        CPointerList<CShot> shots(20);
+        CEntity owner(nullptr);
+        CPod pod(&owner);
+        pod.Position = D3DXVECTOR3(50.0f, 10.0f, -20.0f);
+        pod.Weapon.ReloadCounter = 0;
+        CEntity target(nullptr);
+        PlaceCraft(target, pod.Position + offset);
+        const int ammunition = pod.Ammunition;
+        pod.Weapon.FireFromPod(shots, &pod, &target);
+        ASSERT_EQ(shots.GetCount(), 1);
+        D3DXVECTOR3 aim = offset;
+        D3DXVec3Normalize(&aim, &aim);
+        CShot& shot = *shots.GetAt(0);
+        const D3DXVECTOR3 muzzle = pod.Position + aim * 6.0f;
+        EXPECT_TRUE(Near(shot.Position, muzzle, 1e-4f));
+        EXPECT_TRUE(Near(shot.Direction, aim, 1e-5f));
+        EXPECT_TRUE(Near(shot.Velocity, aim * pod.Weapon.ShotSpeed, 1e-3f));
+        EXPECT_EQ(shot.Firer, &owner);
+        EXPECT_EQ(shot.Target, &target);
+        EXPECT_TRUE(Near(pod.Weapon.MuzzlePositions[0], shot.Position, 1e-6f));
+        EXPECT_EQ(pod.Weapon.FlashAlphas[0], 192);
+        EXPECT_FLOAT_EQ(pod.Weapon.FlashColor[0], (shot.Color1.r + shot.Color2.r) * 0.5f);
+        EXPECT_FLOAT_EQ(pod.Weapon.FlashColor[1], (shot.Color1.g + shot.Color2.g) * 0.5f);
+        EXPECT_EQ(pod.Ammunition, ammunition - 1);
+        // In flight the shot keeps to the line from the pod to the target.
+        shot.Update();
+        EXPECT_TRUE(Near(shot.Position, muzzle + aim * pod.Weapon.ShotSpeed, 1e-3f));
+    }
 }
 } // namespace

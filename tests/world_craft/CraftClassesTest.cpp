@@ -8,6 +8,8 @@
 #include "world/Player.h"
 #include "world/Shot.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -133,14 +135,35 @@ TEST_F(CraftTest, ConstructorsGiveEachClassItsValues)
     }
 }
 
+TEST_F(CraftTest, BeforeItsClassFirstLoadsACraftHasRadiusOne)
+{
+    // In a process of its own, where no class has been loaded yet.
+    testing::GTEST_FLAG(death_test_style) = "threadsafe";
+    EXPECT_EXIT(
+        {
+            bool allOne = true;
+            for (const CraftClass& c : Classes)
+            {
+                const float radius = std::unique_ptr<CEntity>(c.Make())->Radius;
+                if (radius != 1.0f)
+                {
+                    std::fprintf(stderr, "%s has radius %g\n", c.Name, static_cast<double>(radius));
+                    allOne = false;
+                }
+            }
+            std::exit(allOne ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 TEST_F(CraftTest, LoadingAClassGivesNewCraftTheScaledMeshRadius)
 {
     CreateDevice();
     for (const CraftClass& c : Classes)
     {
         SCOPED_TRACE(c.Name);
-        // The class radius is 1.0 until the class is first loaded (the test's process may have
-        // loaded it before); craft made earlier keep theirs.
+        // Craft made before a load keep the radius they were given (1.0 before the class's first
+        // load, see below; this process may have loaded the class before).
         std::unique_ptr<CEntity> before(c.Make());
         const float earlier = before->Radius;
         ForgetTraces();
@@ -151,8 +174,7 @@ TEST_F(CraftTest, LoadingAClassGivesNewCraftTheScaledMeshRadius)
         EXPECT_NE(TextureManager.GetTexture(c.Texture), nullptr);
 
         std::unique_ptr<CEntity> after(c.Make());
-        // Before the class's first load its craft have radius 1.0; once loaded, the class's radius.
-        EXPECT_TRUE(earlier == 1.0f || earlier == after->Radius) << earlier;
+        EXPECT_EQ(before->Radius, earlier);
         EXPECT_EQ(after->Mesh, before->Mesh);
         ASSERT_NE(after->Mesh->Mesh, nullptr);
         EXPECT_NEAR(after->Radius, UnscaledRadius(c.MeshId) * c.Scale, 1e-3f * after->Radius);

@@ -93,7 +93,7 @@ TEST_F(CollisionTest, PairsExchangeMomentumWhenTouchingAndClosing)
         EXPECT_NEAR(a->RollRate, c.SpinA, 1e-6f);
         EXPECT_NEAR(b->YawRate, c.SpinB, 1e-6f);
         EXPECT_NEAR(b->RollRate, c.SpinB, 1e-6f);
-        EXPECT_EQ(a->Lights[0].Distance, 0.0f) << "rocks give no light";
+        EXPECT_FALSE(a->Lights[0].Used) << "rocks give no light";
     }
 }
 
@@ -169,9 +169,9 @@ TEST_F(CollisionTest, CraftLightTheirNeighbours)
         }
         else
         {
-            EXPECT_EQ(rock->Lights[0].Distance, 0.0f);
+            EXPECT_FALSE(rock->Lights[0].Used);
         }
-        EXPECT_EQ(giver->Lights[0].Distance, 0.0f);
+        EXPECT_FALSE(giver->Lights[0].Used);
     }
 }
 
@@ -326,7 +326,7 @@ TEST_F(CollisionTest, PodsStopAgainstWhatTheyHitAndSpinIt)
         EXPECT_TRUE(Near(body->Thrust, c.BodyThrust));
         EXPECT_NEAR(body->YawRate, c.Spin, 1e-6f);
         EXPECT_NEAR(body->RollRate, c.Spin, 1e-6f);
-        EXPECT_EQ(body->Lights[0].Distance, 0.0f) << "pods give no light";
+        EXPECT_FALSE(body->Lights[0].Used) << "pods give no light";
     }
     EXPECT_EQ(Traces("CheckAndRunPodObjectCollisions").front(), "Entering CheckAndRunPodObjectCollisions!");
 }

@@ -179,7 +179,7 @@ TEST_F(ShotCollisionTest, WhichBodyOnTheSegmentIsStruck)
         // Every body, the firer too, is offered the shot's light, unless the shot is dead.
         for (CEntity* body : bodies)
         {
-            EXPECT_EQ(body->Lights[0].Distance != 0.0f, c.State != kShotDead);
+            EXPECT_EQ(body->Lights[0].Used, c.State != kShotDead);
             if (c.State != kShotDead)
             {
                 EXPECT_EQ(body->Lights[0].Light.Range, 180.0f);
