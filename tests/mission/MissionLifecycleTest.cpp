@@ -13,6 +13,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 using ::testing::ElementsAre;
 
 TEST_F(MissionTest, ConstructionStartsTheMissionCountersAndOnlyTheDemoHasAnEnd)
@@ -71,37 +73,148 @@ TEST_F(MissionTest, LoadingBuildsTheFieldStartsTheSoundsAndUnloadingFreesIt)
     EXPECT_EQ(TextureManager.GetTexture(108), nullptr);
 }
 
+namespace
+{
+// The device call refused: the one numbered skip (from 0) of its kind during the load.
+d3dtest::Failure NthCall(std::string call, int skip)
+{
+    d3dtest::Failure failure = Refusal(std::move(call), E_FAIL);
+    failure.skip = skip;
+    failure.times = 1;
+    return failure;
+}
+
+std::vector<ReportedError> TextureRefused(const char* file, ReportedError loader)
+{
+    return {{"CTextureManager::LoadTexture", std::string("Create Texture From File Failed:  '") + file + "'"},
+            std::move(loader)};
+}
+
+std::vector<ReportedError> MeshRefused(const char* file, ReportedError loader)
+{
+    return {{"CProgressiveMesh::LoadMesh", std::string("Load Mesh From File Failed:  '") + file + "'"},
+            std::move(loader)};
+}
+
+// The device creates or sets nothing after the refused call.
+bool NothingMadeAfterTheRefusal()
+{
+    const std::vector<d3dtest::Call>& calls = d3dtest::Calls();
+    auto refused =
+        std::find_if(calls.begin(), calls.end(), [](const d3dtest::Call& c) { return FAILED(c.result); });
+    if (refused == calls.end())
+        return false;
+    return std::none_of(refused + 1, calls.end(),
+                        [](const d3dtest::Call& c) {
+                            return c.name.find("Create") != std::string::npos || c.name.rfind("Set", 0) == 0;
+                        });
+}
+} // namespace
+
 TEST_F(MissionTest, AFailingDynamicsStepStopsTheLoadBeforeTheSetUp)
 {
     struct Case
     {
-        D3DRENDERSTATETYPE state;
         const char* message;
-        std::vector<ReportedError> before; // what the failing call reported itself
+        d3dtest::Failure failure;
+        std::vector<ReportedError> before; // what the failing step reported itself
     };
+    // The textures the load creates, in order: the sky, the engine glow, the warp, the player, the
+    // Jyin hull (shared by the three Jyin classes), the MS Fighter, the Striker, the docking point,
+    // the rock (shared with the background rocks), the muzzle flash, the explosion, the shock wave,
+    // the spark, the trail, three fog puffs, the junk, the pod and the two display textures.
     const Case cases[] = {
-        {D3DRS_FOGSTART, "Set Fog Start Failed!", {}},
-        {D3DRS_FOGEND, "Set Fog End Failed!", {}},
-        {D3DRS_FOGCOLOR, "Set Fog Color Failed!", {}},
-        {D3DRS_FOGENABLE, "Turn Off Fog Failed!", {{"TurnOffFog", "Turn off Fog Failed!"}}},
+        {"Load SkyGlobe Dynamics Failed!", NthCall("CreateTexture", 0),
+         TextureRefused("Sky06.tga", {"CSkyGlobe::LoadDynamics", "Load Sky Image Failed!"})},
+        {"Load Entity Dynamics Failed!", NthCall("CreateTexture", 1),
+         TextureRefused("BkCollisionShieldNew.dds",
+                        {"CEntity::LoadDynamics", "Load Engine Texture Failed!"})},
+        {"Load Player Dynamics Failed!", NthCall("CreateTexture", 3),
+         TextureRefused("Player.tga", {"LoadPlayerDynamics", "Load Player Texture Failed!"})},
+        {"Load Jyin Scout Dynamics Failed!", NthCall("CreateTexture", 4),
+         TextureRefused("pat13b.bmp", {"LoadJyinScoutDynamics", "Load Jyin Scout Texture Failed!"})},
+        // The sky's mesh makes two vertex buffers, every later mesh three.
+        {"Load Jyin Pointy Dynamics Failed!", NthCall("CreateVertexBuffer", 8),
+         MeshRefused("JyinSpiny_BC.x", {"LoadJyinPointyDynamics", "Load Jyin Pointy Dynamics Failed!"})},
+        {"Load Jyin Artillery Dynamics Failed!", NthCall("CreateVertexBuffer", 11),
+         MeshRefused("JyinArtillery06_BC.x",
+                     {"LoadJyinArtilleryDynamics", "Load Jyin Artillery Dynamics Failed!"})},
+        {"Load MS Fighter Dynamics Failed!", NthCall("CreateTexture", 5),
+         TextureRefused("MSFighter.tga", {"LoadMSFighterDynamics", "Load MS Fighter Texture Failed!"})},
+        {"Load ZeziZirev Striker Dynamics Failed!", NthCall("CreateTexture", 6),
+         TextureRefused("ZeziZirevStriker.tga",
+                        {"LoadZeziZirevStrikerDynamics", "Load ZeziZirev Striker Texture Failed!"})},
+        {"Load Docking Point Dynamics Failed!", NthCall("CreateTexture", 7),
+         TextureRefused("NewDockingPoint.tga",
+                        {"LoadDockingPointDynamics", "Load Docking Point Texture Failed!"})},
+        {"Load Debris Dynamics Failed!", NthCall("CreateTexture", 8),
+         TextureRefused("Rock03.bmp", {"LoadDebrisDynamics", "Load Debris Texture Failed!"})},
+        {"Load Back Debris Dynamics Failed!", NthCall("CreateVertexBuffer", 32),
+         MeshRefused("rock05_BC.x", {"CBackDebris::LoadDynamics", "Load Debris Dynamics Failed!"})},
+        {"Load Star Dynamics Failed!",
+         NthCall("CreateVertexBuffer", 38),
+         {{"LoadStarDynamics", "Create Star Vertex Buffer Failed!"}}},
+        {"Load Dust Dynamics Failed!",
+         NthCall("CreateVertexBuffer", 39),
+         {{"LoadDustDynamics", "Create Dust Vertex Buffer Failed!"}}},
+        // The engine glow is already there; the muzzle flash is new.
+        {"Load Weapon Dynamics Failed!", NthCall("CreateTexture", 9),
+         TextureRefused("BkMuzzleFlash3_AMF5.dds",
+                        {"LoadWeaponDynamics", "Load Muzzle Flash Texture Failed!"})},
+        {"Load Billboard Dynamics Failed!",
+         NthCall("CreateVertexBuffer", 40),
+         {{"CBillboard::LoadDynamics", "Create Billboard Vertex Buffer Failed!"}}},
+        {"Load Explosion Dynamics Failed!", NthCall("CreateTexture", 10),
+         TextureRefused("BkExplosionSheetB.dds",
+                        {"LoadExplosionDynamics", "Load Explosion Texture Failed!"})},
+        {"Load ShockWave Dynamics Failed!", NthCall("CreateTexture", 11),
+         TextureRefused("BkShockwave8.dds", {"LoadShockWaveDynamics", "Load ShockWave Texture Failed!"})},
+        {"Load Impact Dynamics Failed!", NthCall("CreateTexture", 12),
+         TextureRefused("BkGreyScaleCollisionLight.dds",
+                        {"LoadImpactDynamics", "Load Spark Texture Failed!"})},
+        {"Load Trail Dynamics Failed!",
+         NthCall("CreateVertexBuffer", 41),
+         {{"CTrailList::LoadDynamics", "Create Trail Vertex Buffer Failed!"}}},
+        {"Load Fog Dynamics Failed!", NthCall("CreateTexture", 14),
+         TextureRefused("BkCloud_AT1.dds", {"CFog::LoadDynamics", "Load Fog Texture 1 Failed!"})},
+        {"Load Junk Dynamics Failed!", NthCall("CreateTexture", 17),
+         TextureRefused("BkJunkDebNew4.dds", {"LoadJunkDynamics", "Load Junk Texture Failed!"})},
+        {"Load Pod Dynamics Failed!", NthCall("CreateTexture", 18),
+         TextureRefused("BkPod4.dds", {"LoadPodDynamics", "Load Pod Texture Failed!"})},
+        {"Load Main HUD Texture Failed!",
+         NthCall("CreateTexture", 19),
+         {{"CTextureManager::LoadTexture", "Create Texture From File Failed:  'BkNewHud7GA_Main.dds'"}}},
+        {"Load HUD Pieces Texture Failed!",
+         NthCall("CreateTexture", 20),
+         {{"CTextureManager::LoadTexture", "Create Texture From File Failed:  'BkNewHud7CA2.dds'"}}},
+        {"Set Fog Start Failed!", Refusal("SetRenderState", E_FAIL, D3DRS_FOGSTART), {}},
+        {"Set Fog End Failed!", Refusal("SetRenderState", E_FAIL, D3DRS_FOGEND), {}},
+        {"Set Fog Color Failed!", Refusal("SetRenderState", E_FAIL, D3DRS_FOGCOLOR), {}},
+        {"Turn Off Fog Failed!",
+         Refusal("SetRenderState", E_FAIL, D3DRS_FOGENABLE),
+         {{"TurnOffFog", "Turn off Fog Failed!"}}},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.message);
-        d3dtest::ClearFailures();
-        d3dtest::FailCall(Refusal("SetRenderState", E_FAIL, c.state));
-        ClearErrors();
         CMission& mission = Make();
+        d3dtest::ClearFailures();
+        d3dtest::FailCall(c.failure);
         D3DState::Fog = 1; // fog left on, so that turning it off reaches the device
+        Forget();
+        ClearErrors();
         EXPECT_EQ(mission.LoadScreen(), E_FAIL);
         std::vector<ReportedError> expected = c.before;
         expected.push_back({"CMission::LoadDynamics", c.message});
         expected.push_back({"CMission::LoadScreen", "Load Mission Dynamics Failed!"});
         EXPECT_EQ(ReportedErrors(), expected);
+        EXPECT_TRUE(NothingMadeAfterTheRefusal());
+        EXPECT_NE(Traces("CMission::LoadDynamics").back(), "Leaving CMission::LoadDynamics!");
         EXPECT_EQ(mission.Player, nullptr);
         EXPECT_EQ(mission.AllianceList.GetCount(), 0);
         EXPECT_FALSE(AudioSFX.IsDroneActive(0));
     }
+    d3dtest::ClearFailures();
 }
 
 TEST_F(MissionTest, ADeviceResetKeepsTheWorldAndRebuildsTheDeviceResources)

@@ -74,15 +74,33 @@ TEST_F(MissionTest, AWaveBringsFiveCraftOrOneAsTheSlotsAndTheTotalAllow)
     }
 }
 
-TEST_F(MissionTest, NoWaveComesBeforeItsTime)
+TEST_F(MissionTest, NoWaveComesBeforeItsTimeAtAnyTickCount)
 {
-    CMission& mission = Bare();
-    mission.NextWaveTime = GetTickCount() + 1;
-    mission.RefillJyinForces(mission.JyinSpawnPoint, 0);
-    EXPECT_EQ(mission.EnemyList.GetCount(), 0);
-    EXPECT_THAT(Traces("CMission::RefillJyinForces"),
+    // A wave due a second later: just after boot, and due across 2^31 and across the wrap at 2^32.
+    for (const DWORD made : {0x00000010u, 0x7ffffe0cu, 0xfffffe0cu})
+    {
+        SCOPED_TRACE(made);
+        Clock().SetTickCount(made);
+        CMission& mission = Bare();
+        mission.NextWaveTime = made + 1000;
+        for (const DWORD early : {0u, 999u})
+        {
+            Clock().SetTickCount(made + early);
+            Forget();
+            mission.RefillJyinForces(mission.JyinSpawnPoint, 0);
+            EXPECT_EQ(mission.EnemyList.GetCount(), 0) << early;
+            EXPECT_THAT(
+                Traces("CMission::RefillJyinForces"),
                 ElementsAre("Entering CMission::RefillJyinForces!", "Too Soon - Leaving RefillJyinForces!"));
-    EXPECT_EQ(EffectPlays(10), 0);
+            EXPECT_EQ(EffectPlays(10), 0);
+        }
+
+        Clock().SetTickCount(made + 1000);
+        Forget();
+        mission.RefillJyinForces(mission.JyinSpawnPoint, 0);
+        EXPECT_EQ(mission.EnemyList.GetCount(), 5);
+        EXPECT_EQ(EffectPlays(10), 1);
+    }
 }
 
 TEST_F(MissionTest, AWaveWithNoFreePlaceGivesUpInsteadOfHanging)

@@ -3,15 +3,18 @@
 // and the logic half's order.
 #include "PlayFixture.h"
 
+#include "audio/Audio.h"
 #include "audio/AudioSFX.h"
 #include "graphics/CameraState.h"
 #include "graphics/D3DState.h"
 #include "graphics/Mesh.h"
 #include "graphics/RenderStates.h"
+#include "platform/dshow/testing.h"
 #include "shell/Game.h"
 #include "shell/core/GameState.h"
 #include "world/CraftClasses.h"
 #include "world/Debris.h"
+#include "world/Trail.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -388,18 +391,38 @@ TEST_F(FrameTest, TheEngineLightIsOfferedOnlyOnFramesThatMoveTheWorld)
 
 TEST_F(FrameTest, AFailedMissionMessageEndsTheFrame)
 {
-    m_field->Player = nullptr; // no display texts, only the message
+    struct Case
+    {
+        const char* message;
+        bool ending;    // a lost mission's ending is pending
+        UINT triangles; // two a character of the refused line
+    } cases[] = {
+        {"Draw Mission Status Failed!", true, 2 * 19},    // "- Mission Failure -"
+        {"Draw Secondary Message Failed!", true, 2 * 16}, // "Player Destroyed"
+        {"Draw Starting Message Failed!", false, 2 * 25}, // "- Defend Docking Points -"
+    };
+    m_field->Player = nullptr; // no display texts, only the messages
     AddObjective(0, kObjectiveDefend, nullptr, "D.Point A");
-    m_field->EndingTime = GetTickCount() + 1000;
     GameState::MissionState = 2;
-    // "- Mission Failure -": 19 characters, 38 triangles.
-    d3dtest::FailCall(Refusal("DrawPrimitiveUP", E_FAIL, D3DPT_TRIANGLELIST, 38));
-    EXPECT_EQ(m_field->RenderAndRunScreen(), E_FAIL);
-    EXPECT_EQ(ReportedErrors(),
-              (std::vector<ReportedError>{{"PrintFastFontText", "Render Fast Font Failed!"},
-                                          {"CMission::RenderScreen", "Draw Mission Status Failed!"}}));
-    EXPECT_EQ(Traces("CMission::RenderAndRunScreen"),
-              (std::vector<std::string>{"Entering CMission::RenderAndRunScreen!"}));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        if (c.ending)
+            m_field->EndingTime = GetTickCount() + 1000;
+        else
+            m_field->EndingTime.reset();
+        d3dtest::ClearFailures();
+        d3dtest::FailCall(Refusal("DrawPrimitiveUP", E_FAIL, D3DPT_TRIANGLELIST, c.triangles));
+        Forget();
+        ClearErrors();
+        EXPECT_EQ(m_field->RenderAndRunScreen(), E_FAIL);
+        EXPECT_EQ(ReportedErrors(),
+                  (std::vector<ReportedError>{{"PrintFastFontText", "Render Fast Font Failed!"},
+                                              {"CMission::RenderScreen", c.message}}));
+        EXPECT_EQ(Traces("CMission::RenderAndRunScreen"),
+                  (std::vector<std::string>{"Entering CMission::RenderAndRunScreen!"}));
+    }
+    d3dtest::ClearFailures();
     m_field->Player = m_player;
     GameState::MissionState = 0;
 }
@@ -550,6 +573,7 @@ d3dtest::Failure Skipping(d3dtest::Failure failure, int skip)
 
 TEST_F(FrameTest, AFailedStepEndsTheFrameWithItsMessage)
 {
+    CTrail* trail = nullptr;
     struct Case
     {
         const char* what;
@@ -558,7 +582,18 @@ TEST_F(FrameTest, AFailedStepEndsTheFrameWithItsMessage)
         int sprite;  // the display's failing draw, -1 for none
         std::vector<ReportedError> errors;
         bool worldDrawn;
+        std::function<void()> arrange = {}; // sets up what the step needs to reach its failing call
+        std::function<void()> undo = {};
     } cases[] = {
+        {"music",
+         {},
+         nullptr,
+         -1,
+         {{"CAudio::LoopAudioBGM", "GetCurrentPosition Failure!"},
+          {"RunMissionScreen", "Loop Mission BGM Failed!"}},
+         false,
+         [] { dshow::testing::Config().getCurrentPosition = E_FAIL; },
+         [] { dshow::testing::Config().getCurrentPosition = S_OK; }},
         {"sky lighting",
          Refusal("SetRenderState", E_FAIL, D3DRS_LIGHTING, FALSE),
          &D3DState::Lighting,
@@ -571,6 +606,13 @@ TEST_F(FrameTest, AFailedStepEndsTheFrameWithItsMessage)
          &D3DState::AlphaBlending,
          -1,
          {{"SetNoAlphaBlending", "Turn off Alpha Blending Failed!"},
+          {"CMission::RenderScreen", "Set Alpha Blending Mode Failed!"}},
+         false},
+        {"stars blending",
+         Refusal("SetRenderState", E_FAIL, D3DRS_ALPHABLENDENABLE, TRUE),
+         nullptr,
+         -1,
+         {{"SetReinforcedAlphaBlending", "Turn on Alpha Blending Failed!"},
           {"CMission::RenderScreen", "Set Alpha Blending Mode Failed!"}},
          false},
         {"world lighting",
@@ -627,6 +669,13 @@ TEST_F(FrameTest, AFailedStepEndsTheFrameWithItsMessage)
          {{"TurnOffSpecular", "Turn Off Specular Lighting Failed!"},
           {"CMission::RenderScreen", "Turn Off Specular Failed!"}},
          true},
+        {"overlay blending",
+         Skipping(Refusal("SetRenderState", E_FAIL, D3DRS_ALPHABLENDENABLE, TRUE), 1),
+         nullptr,
+         -1,
+         {{"SetReinforcedAlphaBlending", "Turn on Alpha Blending Failed!"},
+          {"CMission::RenderScreen", "Set Alpha Blending Mode Failed!"}},
+         true},
         {"overlay depth writes",
          Refusal("SetRenderState", E_FAIL, D3DRS_ZWRITEENABLE, FALSE),
          nullptr,
@@ -638,26 +687,82 @@ TEST_F(FrameTest, AFailedStepEndsTheFrameWithItsMessage)
          Refusal("Clear", E_FAIL),
          nullptr,
          -1,
-         {{"ClearBackBuffer", "Clear Back Buffer Failed!"}, {"CMission::RenderScreen", "Clear Back Buffer Failed!"}},
+         {{"ClearBackBuffer", "Clear Back Buffer Failed!"},
+          {"CMission::RenderScreen", "Clear Back Buffer Failed!"}},
          false},
         // The stars set the line's vertex format and no texture first.
         {"line shader",
          Skipping(Refusal("SetVertexShader", E_FAIL, D3DFVF_XYZ | D3DFVF_DIFFUSE), 1),
          nullptr,
          -1,
-         {{"SetVertexShader", "Set Vertex Shader Failed!"}, {"CMission::Render", "Set Vertex Shader Failed!"}},
+         {{"SetVertexShader", "Set Vertex Shader Failed!"},
+          {"CMission::Render", "Set Vertex Shader Failed!"}},
          true},
         {"line texture",
          Skipping(Refusal("SetTexture", E_FAIL, 0, 0), 1),
          nullptr,
          -1,
-         {{"CTextureManager::SetTexture", "Set No Texture Failed!"}, {"CMission::Render", "Set No Texture Failed!"}},
+         {{"CTextureManager::SetTexture", "Set No Texture Failed!"},
+          {"CMission::Render", "Set No Texture Failed!"}},
+         true},
+        {"line smoothing on",
+         Skipping(Refusal("SetRenderState", E_FAIL, D3DRS_EDGEANTIALIAS, TRUE), 1),
+         &D3DState::EdgeAntiAliasSupported,
+         -1,
+         {{"TurnOnEdgeAntiAliasing", "Turn on Edge AntiAliasing Failed!"},
+          {"CMission::Render", "Turn On Edge AntiAliasing Failed!"}},
+         true},
+        {"line smoothing off",
+         Skipping(Refusal("SetRenderState", E_FAIL, D3DRS_EDGEANTIALIAS, FALSE), 1),
+         &D3DState::EdgeAntiAliasSupported,
+         -1,
+         {{"TurnOffEdgeAntiAliasing", "Turn off Edge AntiAliasing Failed!"},
+          {"CMission::Render", "Turn Off Edge AntiAliasing Failed!"}},
          true},
         {"line draw",
          Refusal("DrawPrimitiveUP", E_FAIL, D3DPT_LINELIST, 1),
          nullptr,
          -1,
          {{"CMission::Render", "Render Forward Line Failed!"}},
+         true},
+        // The stars and the dust lock their buffers twice each first.
+        {"billboards",
+         Skipping(Refusal("VertexBuffer::Lock", E_FAIL), 4),
+         nullptr,
+         -1,
+         {{"CBillboard::Render", "Lock Vertex Buffer Failed!"},
+          {"CMission::RenderScreen", "Render Billboards Failed!"}},
+         true},
+        {"trail culling off",
+         Refusal("SetRenderState", E_FAIL, D3DRS_CULLMODE, D3DCULL_NONE),
+         nullptr,
+         -1,
+         {{"TurnOffBackFaceCulling", "Turn off Back Face Culling Failed!"},
+          {"CMission::Render", "Turn Off Back Face Culling Failed!"}},
+         true},
+        {"trails",
+         Skipping(Refusal("VertexBuffer::Lock", E_FAIL), 5),
+         nullptr,
+         -1,
+         {{"CTrailList::Render", "Lock Vertex Buffer Failed!"},
+          {"CMission::Render", "Render Trails Failed!"}},
+         true,
+         [this, &trail]
+         {
+             trail = new CTrail(255, 1, D3DXVECTOR3(0.0f, 0.0f, -100.0f));
+             m_field->TrailList.AddTrail(trail);
+         },
+         [this, &trail]
+         {
+             trail->Alpha = 0;
+             m_field->TrailList.RemoveDead();
+         }},
+        {"trail culling on",
+         Refusal("SetRenderState", E_FAIL, D3DRS_CULLMODE, D3DCULL_CCW),
+         &D3DState::CullingSupported,
+         -1,
+         {{"TurnOnBackFaceCulling", "Turn on Back Face Culling Failed!"},
+          {"CMission::Render", "Turn On Back Face Culling Failed!"}},
          true},
         {"display filtering off",
          Refusal("SetTextureStageState", E_FAIL, 0, D3DTSS_MAGFILTER),
@@ -666,6 +771,16 @@ TEST_F(FrameTest, AFailedStepEndsTheFrameWithItsMessage)
          {{"TurnOffTextureFiltering", "Turn off Mag Texture Filter Failed!"},
           {"CMission::RenderScreen", "Turn Off Texture Filtering Failed!"}},
          true},
+        {"display filtering on",
+         Skipping(Refusal("SetTextureStageState", E_FAIL, 0, D3DTSS_MAGFILTER), 1),
+         nullptr,
+         -1,
+         {{"TurnOnTextureFiltering", "Turn on Mag Texture Filter Failed!"},
+          {"CMission::RenderScreen", "Turn On Texture Filtering Failed!"}},
+         true,
+         // Without a player craft the display prints nothing that would turn the filtering on.
+         [this] { m_field->Player = nullptr; },
+         [this] { m_field->Player = m_player; }},
         {"last blending",
          Skipping(Refusal("SetRenderState", E_FAIL, D3DRS_ALPHABLENDENABLE, FALSE), 1),
          nullptr,
@@ -683,7 +798,8 @@ TEST_F(FrameTest, AFailedStepEndsTheFrameWithItsMessage)
     };
     // An enemy lined up ahead, so that the forward line is drawn.
     AddEnemy(D3DXVECTOR3(0.0f, 0.0f, -1000.0f));
-    Render(); // every cached state as a frame leaves it
+    ASSERT_EQ(Audio.SetupAudioBGM(kMissionTrack), S_OK); // music playing, so that the frame loops it
+    Render();                                            // every cached state as a frame leaves it
     SetPauseState(1);
     for (const Case& c : cases)
     {
@@ -691,8 +807,11 @@ TEST_F(FrameTest, AFailedStepEndsTheFrameWithItsMessage)
         d3dtest::ClearFailures();
         if (!c.failure.call.empty())
             d3dtest::FailCall(c.failure);
+        const int wasForced = c.forced ? *c.forced : 0;
         if (c.forced)
             *c.forced = 1;
+        if (c.arrange)
+            c.arrange();
         m_sprite.Draws.clear();
         m_sprite.FailAt = c.sprite;
         m_player->Visible = 0;
@@ -705,6 +824,10 @@ TEST_F(FrameTest, AFailedStepEndsTheFrameWithItsMessage)
                   (std::vector<std::string>{"Entering CMission::RenderAndRunScreen!"}));
         // The next frame starts over from a frame's own states.
         d3dtest::ClearFailures();
+        if (c.undo)
+            c.undo();
+        if (c.forced)
+            *c.forced = wasForced;
         m_sprite.FailAt = -1;
         SetPauseState(0);
         Render();
@@ -787,7 +910,9 @@ TEST_F(FrameTest, AnExceptionEndsItsStepWithItsMessage)
          {{"CMission::RunCollisionDetection", "Collision Detection Error"},
           {"RenderAndRunScreen", "Collision Detection Failed!"}}},
         // A dead craft beside it is forgotten by every other craft before it is removed.
-        {"forgetting", CThrowingScout::Forgetting, [](CMission& m) { return m.RunScreen(); },
+        {"forgetting",
+         CThrowingScout::Forgetting,
+         [](CMission& m) { return m.RunScreen(); },
          {{"CMission::RemoveDeadStuff", "Mission Screen Remove Dead Stuff Error"},
           {"RunMissionScreen", "Remove Dead Stuff Failed!"}}},
     };

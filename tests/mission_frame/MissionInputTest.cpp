@@ -29,14 +29,23 @@ protected:
 TEST_F(MissionInputTest, F1TogglesThePauseOncePer500Milliseconds)
 {
     Key(playerinput::kPauseKey, true);
-    std::vector<int> states;
-    for (int frame = 0; frame < 8; ++frame)
+    // Made just after boot, either side of 2^31 and across the wrap at 2^32.
+    for (const DWORD made : {0x00000000u, 0x7ffffe00u, 0x80000010u, 0xfffffe00u})
     {
-        Frame(100);
-        states.push_back(GetPauseState());
+        SCOPED_TRACE(made);
+        Clock().SetTickCount(made);
+        m_field->InputTime = made;
+        SetPauseState(0);
+        Forget();
+        std::vector<int> states;
+        for (int frame = 0; frame < 8; ++frame)
+        {
+            Frame(100);
+            states.push_back(GetPauseState());
+        }
+        EXPECT_EQ(states, (std::vector<int>{1, 1, 1, 1, 1, 0, 0, 0}));
+        EXPECT_EQ(Traces("CMission::HandleInput")[1], "Paused - Leaving HandleInput!");
     }
-    EXPECT_EQ(states, (std::vector<int>{1, 1, 1, 1, 1, 0, 0, 0}));
-    EXPECT_EQ(Traces("CMission::HandleInput")[1], "Paused - Leaving HandleInput!");
 
     // A paused frame handles no action.
     SetPauseState(1);
