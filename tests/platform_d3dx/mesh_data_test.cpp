@@ -61,6 +61,8 @@ TEST(XMeshReader, CubeKeepsTheFilesVerticesFacesAndMaterials)
 TEST(XMeshReader, RefusesBrokenFiles)
 {
     const std::string cube = testfiles::CubeX();
+    // The cube with nothing after its face list.
+    const std::string bare = cube.substr(0, cube.find("  MeshNormals {")) + " }\n}\n";
     struct CCase
     {
         const char* name;
@@ -74,6 +76,10 @@ TEST(XMeshReader, RefusesBrokenFiles)
         {"face index past the vertices", Replace(cube, "3;0,1,2;,", "3;0,1,24;,")},
         {"material id past the materials", Replace(cube, "   0,\n   0,\n", "   0,\n   7,\n")},
         {"more faces than listed", Replace(cube, "  12;\n  3;", "  13;\n  3;")},
+        // With nothing after the face list, the face reading alone has to refuse these.
+        {"more vertices than listed", Replace(bare, "box {\n  24;", "box {\n  25;")},
+        {"a face list cut short", Replace(bare, "  3;20,21,22;,\n  3;20,22,23;;\n", "  3;20,21,22;;\n")},
+        {"a face cut short", Replace(bare, "  3;0,1,2;,\n", "  3;0,1;,\n")},
     };
     for (const auto& c : cases)
     {
@@ -141,21 +147,29 @@ TEST(XMeshReader, NormalsFollowTheFramesInverseTranspose)
 }
 
 // Separators are not part of the reading: a comma or semicolon too many or too few reads the same
-// mesh, so no two readings of one file can differ.
+// mesh, so no two readings of one file can differ. The X fuzz target replays these shapes and the
+// short lists of RefusesBrokenFiles, made from its seed cube, as regression inputs.
 TEST(XMeshReader, SeparatorsDoNotChangeTheMesh)
 {
     const auto proper = Read(testfiles::CubeX(2.0f));
     ASSERT_TRUE(proper.has_value());
     const std::string cube = testfiles::CubeX(2.0f);
-    for (const auto& [from, to] :
-         std::vector<std::pair<std::string, std::string>>{{"3;0,1,2;,", "3;0,1,2,,"},
-                                                          {"3;0,1,2;,", "3;0;1;2;;;"},
-                                                          {"3;0,1,2;,", "3 0 1 2"},
-                                                          {"  12;\n  3;", "  12\n  3 "}})
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"3;0,1,2;,", "3;0,1,2,,"},
+             {"3;0,1,2;,", "3;0;1;2;;;"},
+             {"3;0,1,2;,", "3 0 1 2"},
+             {"  12;\n  3;", "  12\n  3 "},
+             {"box {\n  24;", "box {\n  24"},
+             {"-1.000000;-1.000000;-1.000000;,", "-1.000000;-1.000000;-1.000000;,,"},
+             {"  3;0,2,3;,\n", "  3;0,2,3;;;,\n"}})
     {
         SCOPED_TRACE(to);
         const auto changed = Read(Replace(cube, from, to));
-        ASSERT_TRUE(changed.has_value());
+        EXPECT_TRUE(changed.has_value());
+        if (!changed)
+        {
+            continue; // the other rows still report
+        }
         EXPECT_EQ(changed->vertices, proper->vertices);
         EXPECT_EQ(changed->indices, proper->indices);
         EXPECT_EQ(changed->attributes, proper->attributes);

@@ -285,21 +285,39 @@ TEST_F(WinMainTest, FirstErrorHandsOverToTheErrorDisplayUntilReturnIsPressed)
     EXPECT_EQ(D3DState::Device, nullptr);
 }
 
-// A reset unloads the fonts; when its clear then fails, the error display loads them again and
-// prints its text with them instead of solid blocks.
-TEST_F(WinMainTest, ErrorDisplayAfterAFailedResetPrintsWithTheFonts)
+struct ResetFailureCase
+{
+    const char* name;
+    const char* step;         // the reset's step that failed
+    d3dtest::Failure failure; // armed once the start-up has loaded everything
+    const char* error;        // the first failure's text, which the display shows
+};
+
+class WinMainResetFailureTest : public WinMainTest, public testing::WithParamInterface<ResetFailureCase>
+{
+};
+
+// A reset unloads the fonts; when its clear or its reload of the dynamics (failing before the fonts)
+// then fails, the error display loads them again and prints its text with them instead of solid
+// blocks.
+TEST_P(WinMainResetFailureTest, ErrorDisplayAfterAFailedResetPrintsWithTheFonts)
 {
     m_log.actions["presentation.LoadDynamics"] = [&]
     {
         d3dtest::ScriptCooperativeLevel({D3DERR_DEVICENOTRESET});
-        m_input->SetKey(28, true); // RETURN, read by the display's first pass
+        m_input->SetKey(28, true);             // RETURN, read by the display's first pass
+        d3dtest::FailCall(GetParam().failure); // from the reset on
     };
-    d3dtest::FailCall({"Clear", E_INVALIDARG, std::nullopt, std::nullopt, 1, 1}); // the reset's clear
     EXPECT_EQ(Run(), 1);
-    EXPECT_STREQ(GameState::ErrorText, "Clear Back Buffer Failed!");
-    const std::vector<Print> prints = Prints();
-    ASSERT_EQ(prints.size(), 2u);
-    EXPECT_EQ(prints[0].text, "Clear Back Buffer Failed!");
+    EXPECT_THAT(DebuggerLines(),
+                testing::Contains(std::string("*ERROR* - ValidateDevice: ") + GetParam().step + "\n"));
+    EXPECT_STREQ(GameState::ErrorText, GetParam().error);
+    std::vector<std::string> texts;
+    for (const Print& print : Prints())
+    {
+        texts.push_back(print.text);
+    }
+    EXPECT_THAT(texts, ElementsAre(GetParam().error, "Press RETURN to Abort Game."));
     for (const d3dtest::Draw& draw : d3dtest::Draws())
     {
         if (draw.fvf == (D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1))
@@ -309,6 +327,19 @@ TEST_F(WinMainTest, ErrorDisplayAfterAFailedResetPrintsWithTheFonts)
     }
     EXPECT_EQ(ShutDowns(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Reset, WinMainResetFailureTest,
+    testing::Values(ResetFailureCase{"Clear",
+                                     "Clear Back Buffer Failed!",
+                                     {"Clear", E_INVALIDARG, std::nullopt, std::nullopt, 0, 1},
+                                     "Clear Back Buffer Failed!"},
+                    // A render state the reload sets before it loads the fonts.
+                    ResetFailureCase{"ReloadDynamics",
+                                     "Reload Dynamics Failed!",
+                                     {"SetRenderState", E_INVALIDARG, D3DRS_FILLMODE, std::nullopt, 0, 1},
+                                     "Set Fillmode Failed!"}),
+    [](const testing::TestParamInfo<ResetFailureCase>& info) { return std::string(info.param.name); });
 
 // Fonts that cannot be loaded leave nothing to show the error with: the game ends with the error
 // in a message box.
