@@ -1,9 +1,12 @@
 // The results of a won mission and the advertisement after them: the score worked out at load, the
-// lines as drawn, and when each screen takes a key (or gives up waiting).
+// lines as drawn, and when each screen takes a key (or gives up waiting); a key held into these
+// screens or the credits.
 #include "ScreenFixture.h"
 
 #include "graphics/TextureManager.h"
+#include "input/MyDInput.h"
 #include "screens/Advertisement.h"
+#include "screens/Credits.h"
 #include "screens/Results.h"
 #include "screens/SubMenu.h"
 #include "shell/ScreenFactory.h"
@@ -228,10 +231,11 @@ TEST_F(AdvertisementTest, LockOutsOfTheKeyScreensHoldAcrossTheTickCountWrap)
 {
     struct Case
     {
-        int id; // -1: the overlay menu
+        int id;   // -1: the overlay menu
         int next; // the next screen the key asks for, or -1: the menu turns to its SOUND page
     };
-    const Case cases[] = {{SCREEN_ADVERTISEMENT, SCREEN_PRESENTATION}, {SCREEN_RESULTS, SCREEN_ADVERTISEMENT}, {-1, -1}};
+    const Case cases[] = {
+        {SCREEN_ADVERTISEMENT, SCREEN_PRESENTATION}, {SCREEN_RESULTS, SCREEN_ADVERTISEMENT}, {-1, -1}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "screen " << c.id);
@@ -256,6 +260,52 @@ TEST_F(AdvertisementTest, LockOutsOfTheKeyScreensHoldAcrossTheTickCountWrap)
         EXPECT_TRUE(acted());
         ReleaseKeys();
         ASSERT_EQ(screen->UnloadScreen(), S_OK);
+    }
+}
+
+using HeldKeyTest = ScreenTest;
+
+TEST_F(HeldKeyTest, KeyHeldIntoTheResultsCreditsOrAdvertisementActsOnlyOncePressedAgain)
+{
+    struct Case
+    {
+        int id;
+        // The screen took a key: asked for the screen after it, or cut the credits page short.
+        bool (*acted)(const CScreen&);
+    };
+    const Case cases[] = {
+        {SCREEN_RESULTS, [](const CScreen&) { return GameState::NextScreenId == SCREEN_ADVERTISEMENT; }},
+        {SCREEN_CREDITS,
+         [](const CScreen& screen) { return static_cast<const CCredits&>(screen).FadingIn == 0; }},
+        {SCREEN_ADVERTISEMENT, [](const CScreen&) { return GameState::NextScreenId == SCREEN_PRESENTATION; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "screen " << c.id);
+        // RETURN down in the last read before the screen change, as when it left the last screen.
+        SetKey(kReturn, true);
+        ASSERT_EQ(MyDInput.Update(), S_OK);
+        Open(c.id);
+        if (static_cast<LONG>(m_screen->InputTime - GetTickCount()) >= 0)
+            m_clock->Step(m_screen->InputTime + 1 - GetTickCount()); // past the lock-out
+        // Held on past the lock-out, and past the credits page's full strength (64 frames).
+        for (int frame = 0; frame < 70; ++frame)
+        {
+            Frame();
+            if (c.acted(*m_screen))
+            {
+                ADD_FAILURE() << "held, frame " << frame;
+                break;
+            }
+        }
+        SetKey(kReturn, false);
+        Frame();
+        EXPECT_FALSE(c.acted(*m_screen));
+        SetKey(kReturn, true);
+        Frame();
+        EXPECT_TRUE(c.acted(*m_screen)) << "pressed again";
+        ReleaseKeys();
+        Frame();
     }
 }
 } // namespace
