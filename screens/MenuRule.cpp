@@ -13,7 +13,7 @@ bool PointOnRect(const RECT& rect, int x, int y, BottomEdge bottom)
 void ApplyMenuPointer(const RECT* rects, D3DCOLOR* colors, bool* clicked, int count, int selection,
                       bool pointer, BottomEdge bottom)
 {
-    const bool button = MyDInput.Mouse.IsButtonDown(0) != 0;
+    const bool button = screens::MenuButtonDown();
     int x = 0;
     int y = 0;
     MyDInput.Mouse.GetCursorPosition(&x, &y);

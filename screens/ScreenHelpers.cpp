@@ -13,12 +13,24 @@ namespace screens
 {
 namespace
 {
-// Keys down when the screen or page opened and not seen up since.
+// Keys, and the left mouse button, down when the screen or page opened and not seen up since.
 bool g_held[256] = {};
+bool g_buttonHeld = false;
 
 bool Down(int scanCode)
 {
     return (MyDInput.Keyboard.KeyState[scanCode] & kKeyDown) != 0;
+}
+
+bool ButtonDown()
+{
+    return MyDInput.Mouse.IsButtonDown(0) != 0;
+}
+
+// SHIFT only changes what TAB does, so one held from before still counts.
+bool IsModifier(int scanCode)
+{
+    return scanCode == kLeftShiftKey || scanCode == kRightShiftKey;
 }
 } // namespace
 
@@ -37,16 +49,23 @@ bool AnyKeyDown()
     return false;
 }
 
+bool MenuButtonDown()
+{
+    return ButtonDown() && !g_buttonHeld;
+}
+
 void HoldDownKeys()
 {
     for (int code = 0; code < 256; ++code)
-        g_held[code] = Down(code);
+        g_held[code] = Down(code) && !IsModifier(code);
+    g_buttonHeld = ButtonDown();
 }
 
 void ForgetReleasedKeys()
 {
     for (int code = 0; code < 256; ++code)
         g_held[code] = g_held[code] && Down(code);
+    g_buttonHeld = g_buttonHeld && ButtonDown();
 }
 
 int TextWidth(const char* text, Face face)

@@ -150,7 +150,7 @@ HRESULT CSubMenu::HandleInput()
     int x = 0;
     int y = 0;
     MyDInput.Mouse.GetCursorPosition(&x, &y);
-    const int clicked = HitTest(x, y, MyDInput.Mouse.IsButtonDown(0) != 0);
+    const int clicked = HitTest(x, y, screens::MenuButtonDown());
     if (Selection >= 0 && Selection < ColorCount)
         ItemColors[Selection] = kSelectedColor;
 

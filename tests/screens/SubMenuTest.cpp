@@ -285,6 +285,46 @@ TEST_F(SubMenuTest, NoChoiceDuringTheFadeAndHeldKeysWaitForANewPressOnANewPage)
     EXPECT_EQ(m_menu.SoundBalance, 1);
 }
 
+TEST_F(SubMenuTest, AButtonHeldFromThePageTurnClicksNothingUntilPressedAgainButShiftStillTurnsTab)
+{
+    // The click on SOUND's back item turns the page; held on, it lies over CONTROLS of the main page.
+    m_menu.Page = CSubMenu::SoundPage;
+    RunFrame(m_menu);
+    const RECT back = m_menu.Rects[CSubMenu::BackRect];
+    PointAt((back.left + back.right) / 2, back.bottom - 1);
+    SetButton(true);
+    RunFrame(m_menu);
+    ASSERT_EQ(m_menu.Page, CSubMenu::OptionsPage);
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        m_clock->Step(200);
+        RunFrame(m_menu);
+    }
+    EXPECT_EQ(m_menu.Page, CSubMenu::OptionsPage);
+    SetButton(false);
+    RunFrame(m_menu);
+    SetButton(true);
+    RunFrame(m_menu);
+    EXPECT_EQ(m_menu.Page, CSubMenu::ControlsPage) << "a new click acts";
+    SetButton(false);
+    m_clock->Step(300);
+
+    // SHIFT held from before the page opened still turns a new TAB backwards.
+    PointAt(5, 5);
+    SetKey(kLeftShift, true);
+    SetKey(kEscape, true);
+    RunFrame(m_menu);
+    ASSERT_EQ(m_menu.Page, CSubMenu::OptionsPage);
+    SetKey(kEscape, false);
+    m_clock->Step(300);
+    RunFrame(m_menu);
+    m_menu.Selection = 0;
+    SetKey(kTab, true);
+    RunFrame(m_menu);
+    EXPECT_EQ(m_menu.Selection, 4);
+    EXPECT_TRUE(Logged("MainSHIFT_TAB - Leaving HandleInput!"));
+}
+
 TEST_F(SubMenuTest, ClickSelectsAtOnceButActsOnlyAfterTheInputTick)
 {
     m_menu.InputTime = GetTickCount() + 1000;

@@ -377,6 +377,29 @@ TEST_F(ConfigScreen, KeysHeldWhenTheScreenOpensOrThroughTheFadeChooseNothing)
     EXPECT_EQ(m_screen->Selection, 8);
 }
 
+TEST_F(ConfigScreen, AButtonHeldWhenTheScreenOpensClicksNothingUntilPressedAgain)
+{
+    // The click on the title's "Play", held on over the beam strength's "+".
+    GameState::BeamStrength = 0;
+    GameState::BeamBarrels = 0;
+    GameState::ShieldLevel = 0;
+    SetButton(true);
+    ASSERT_EQ(MyDInput.Update(), S_OK);
+    Open(SCREEN_CONFIG);
+    Frame();
+    const RECT& plus = Config().ItemRects[0];
+    PointAt((plus.left + plus.right) / 2, (plus.top + plus.bottom) / 2);
+    Clock().Step(m_screen->InputTime + 1 - GetTickCount());
+    Frame();
+    Frame();
+    EXPECT_EQ(GameState::BeamStrength, 0);
+    SetButton(false);
+    Frame();
+    SetButton(true);
+    Frame();
+    EXPECT_EQ(GameState::BeamStrength, 1) << "a new click acts";
+}
+
 TEST_F(ConfigScreen, FrameLinesAndTheGridAsDrawn)
 {
     OpenWith(0, 0, 0);
