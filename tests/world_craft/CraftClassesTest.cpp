@@ -163,7 +163,8 @@ TEST_F(CraftTest, LoadingAClassGivesNewCraftTheScaledMeshRadius)
     {
         SCOPED_TRACE(c.Name);
         // Craft made before a load keep the radius they were given (1.0 before the class's first
-        // load, see below; this process may have loaded the class before).
+        // load, as BeforeItsClassFirstLoadsACraftHasRadiusOne checks; this process may have loaded
+        // the class before).
         std::unique_ptr<CEntity> before(c.Make());
         const float earlier = before->Radius;
         ForgetTraces();
