@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # fresh-machine.sh [ROOT]: checks that the README's commands work on a fresh Debian 12 machine.
 # Builds a minimal Debian 12 (bookworm) root with debootstrap in ROOT (default
-# /var/tmp/brakmoor-fresh-debian12; it is made anew on every run), copies a clean clone of the
-# committed HEAD into it and, as root in a chroot, runs the test command, then the run command
-# until the game has been up for a while. Needs root and network access; takes an hour or so.
+# /var/tmp/brakmoor-fresh-debian12; a root an earlier run made is made anew, any other folder must
+# be new or empty), copies a clean clone of the committed HEAD into it and, as root in a chroot,
+# runs the test command, then the run command until the game has been up for a while. Needs root and network access; takes an hour or so.
 # The packages come from the mirror this machine's apt uses for bookworm (debootstrap's own default
 # when none is found); set BRAKMOOR_DEBIAN_MIRROR to use another one.
 set -euo pipefail
@@ -19,6 +19,8 @@ host_mirror() {
 }
 mirror=${BRAKMOOR_DEBIAN_MIRROR:-$(host_mirror)}
 game_seconds=20
+# Written into every root this script makes: the mark that lets a later run remove it.
+marker=.brakmoor-fresh-root
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "fresh-machine.sh needs root (debootstrap and chroot)" >&2
@@ -51,18 +53,28 @@ in_root() { # in_root COMMAND: runs a shell command in the root with a fresh log
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin /bin/bash -c "$1"
 }
 
+# Only a root this script made (it holds the marker) is removed, and never while something is still
+# mounted in it; any other existing folder is used only when it is empty.
+if [ -e "$target" ]; then
+  if [ -f "$target/$marker" ]; then
+    if awk -v t="$target" '$2 == t || index($2, t "/") == 1 { found = 1 } END { exit !found }' \
+      /proc/mounts; then
+      echo "fresh-machine.sh: something is still mounted under $target" >&2
+      exit 2
+    fi
+    rm -rf --one-file-system "$target"
+  elif [ ! -d "$target" ] || [ -n "$(ls -A "$target")" ]; then
+    echo "fresh-machine.sh: $target already exists and was not made by this script; nothing was removed." >&2
+    echo "Choose a new or an empty folder for the root." >&2
+    exit 2
+  fi
+fi
+mkdir -p "$target"
+touch "$target/$marker"
+
 if ! command -v debootstrap >/dev/null; then
   apt-get update -q
   DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends debootstrap
-fi
-
-# Never remove a root that still has something mounted in it.
-if [ -e "$target" ]; then
-  if grep -q " $target/" /proc/mounts; then
-    echo "fresh-machine.sh: something is still mounted under $target" >&2
-    exit 2
-  fi
-  rm -rf --one-file-system "$target"
 fi
 
 echo "== debootstrap bookworm into $target"
