@@ -15,7 +15,6 @@
 #include <cstring>
 #include <map>
 #include <optional>
-#include <string_view>
 
 namespace d3d8
 {
@@ -915,16 +914,6 @@ private:
 
 } // namespace
 
-bool IsSoftwareRenderer(std::string_view renderer)
-{
-    // Mesa's CPU rasterisers, also when zink runs over lavapipe ("zink (llvmpipe ...)"); hardware
-    // drivers built on LLVM name the chip, never "llvmpipe".
-    for (std::string_view name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SwiftShader"})
-        if (renderer.find(name) != std::string_view::npos)
-            return true;
-    return false;
-}
-
 namespace
 {
 // What a short-lived context on a hidden window says about this machine's OpenGL. A software
@@ -954,19 +943,12 @@ std::optional<testing::AdapterScript> Probe()
         GLint maxSize = 0;
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
         a.caps.MaxTextureWidth = a.caps.MaxTextureHeight = static_cast<DWORD>(std::min(maxSize, 8192));
-        a.caps.MaxAnisotropy = 1;
-        if (HasAnisotropy() && !IsSoftwareRenderer(renderer != nullptr ? renderer : ""))
-        {
-            GLfloat maxAnisotropy = 1.0f;
+        GLfloat maxAnisotropy = 1.0f;
+        if (HasAnisotropy())
             glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisotropy);
-            a.caps.MaxAnisotropy = static_cast<DWORD>(maxAnisotropy);
-        }
-        if (a.caps.MaxAnisotropy <= 1)
-        {
-            a.caps.MaxAnisotropy = 1;
-            a.caps.RasterCaps &= ~D3DPRASTERCAPS_ANISOTROPY;
-            a.caps.TextureFilterCaps &= ~(D3DPTFILTERCAPS_MINFANISOTROPIC | D3DPTFILTERCAPS_MAGFANISOTROPIC);
-        }
+        SetAnisotropyCaps(a.caps,
+                          IsSoftwareRenderer(QueryDriverAcceleration(), renderer != nullptr ? renderer : ""),
+                          maxAnisotropy);
         SDL_DisplayMode desktop{};
         if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0)
         {

@@ -381,8 +381,16 @@ Controls& TheControls();
 std::unique_ptr<CRenderer> CreateGlRenderer();
 // The adapter the OpenGL backend reports; false when OpenGL cannot start here.
 bool ProbeGlAdapter(testing::AdapterScript& adapter);
+// What the driver of the current OpenGL context says of it: accelerated (true), running on the
+// processor (false), or nothing when its window system offers no way to tell (GlAcceleration.cpp).
+std::optional<bool> QueryDriverAcceleration();
 // True for an OpenGL renderer string that names a rasteriser running on the processor.
-bool IsSoftwareRenderer(std::string_view renderer);
+bool NamesSoftwareRasteriser(std::string_view renderer);
+// The driver's own answer where it gives one, else the renderer's name.
+bool IsSoftwareRenderer(std::optional<bool> driverSaysAccelerated, std::string_view renderer);
+// Offers the driver's anisotropy on hardware; a software rasteriser, or a driver with none, offers
+// none, and the anisotropic caps go with it (trilinear filtering stays).
+void SetAnisotropyCaps(D3DCAPS8& caps, bool software, float driverMaximum);
 
 // Writes the frames that BRAKMOOR_SCREENSHOT_DIR and BRAKMOOR_SCREENSHOT_FRAMES ask for.
 void ScreenshotAfterPresent(CDevice& device, int frame);

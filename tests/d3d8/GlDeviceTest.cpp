@@ -11,6 +11,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string_view>
 
 using namespace d3d8test;
 namespace t = d3d8::testing;
@@ -147,13 +149,52 @@ TEST(GlAdapterTest, SoftwareRenderersAreToldFromHardwareOnes)
         {"zink (llvmpipe (LLVM 15.0.6, 256 bits))", true},
         {"softpipe", true},
         {"Software Rasterizer", true},
+        {"Mesa X11 SWRAST", true},
+        {"Google SwiftShader", true},
+        {"D3D12 (Microsoft Basic Render Driver)", true},
+        {"LLVMPIPE (LLVM 15.0.6, 128 bits)", true},
+        {"D3D12 (NVIDIA GeForce RTX 3060)", false},
         {"AMD Radeon RX 6600 (navi23, LLVM 15.0.7, DRM 3.49, 6.1.0-13-amd64)", false},
         {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
         {"NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", false},
         {"", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(d3d8::IsSoftwareRenderer(c.renderer), c.software) << c.renderer;
+        EXPECT_EQ(d3d8::NamesSoftwareRasteriser(c.renderer), c.software) << c.renderer;
+}
+
+// The driver's own answer comes before the renderer's name; a hardware renderer keeps the
+// anisotropy its driver has, a software one offers none and only trilinear filtering.
+TEST(GlAdapterTest, AnisotropyFollowsTheDriversAnswerThenTheRenderersName)
+{
+    struct Case
+    {
+        std::optional<bool> driverSaysAccelerated;
+        const char* renderer;
+        float driverMaximum;
+        DWORD offered;
+    };
+    const Case cases[] = {
+        {true, "AMD Radeon RX 6600 (navi23)", 16.0f, 16},
+        {std::nullopt, "NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", 8.0f, 8},
+        {false, "D3D12 (NVIDIA GeForce RTX 3060)", 16.0f, 1},
+        {std::nullopt, "llvmpipe (LLVM 15.0.6, 256 bits)", 16.0f, 1},
+        {std::nullopt, "D3D12 (Microsoft Basic Render Driver)", 16.0f, 1},
+        {true, "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", 1.0f, 1},
+    };
+    const DWORD anisotropic = D3DPTFILTERCAPS_MINFANISOTROPIC | D3DPTFILTERCAPS_MAGFANISOTROPIC;
+    for (const Case& c : cases)
+    {
+        D3DCAPS8 caps = d3d8::testing::StandardAdapter().caps;
+        d3d8::SetAnisotropyCaps(caps, d3d8::IsSoftwareRenderer(c.driverSaysAccelerated, c.renderer),
+                                c.driverMaximum);
+        EXPECT_EQ(caps.MaxAnisotropy, c.offered) << c.renderer;
+        const bool offered = c.offered > 1;
+        EXPECT_EQ((caps.RasterCaps & D3DPRASTERCAPS_ANISOTROPY) != 0, offered) << c.renderer;
+        EXPECT_EQ(caps.TextureFilterCaps & anisotropic, offered ? anisotropic : 0u) << c.renderer;
+        EXPECT_NE(caps.TextureFilterCaps & D3DPTFILTERCAPS_MINFLINEAR, 0u) << c.renderer;
+        EXPECT_NE(caps.TextureFilterCaps & D3DPTFILTERCAPS_MIPFLINEAR, 0u) << c.renderer;
+    }
 }
 
 // Anisotropic filtering on a software rasteriser costs every textured pixel many texture reads:
@@ -165,7 +206,13 @@ TEST_F(GlTest, AnisotropyIsOfferedOnlyByHardwareRenderers)
     D3DCAPS8 caps{};
     ASSERT_EQ(d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
     const DWORD anisotropic = D3DPTFILTERCAPS_MINFANISOTROPIC | D3DPTFILTERCAPS_MAGFANISOTROPIC;
-    if (d3d8::IsSoftwareRenderer(identifier.Description))
+    // The device's context is current here, on the driver the adapter was probed on.
+    const std::optional<bool> accelerated = d3d8::QueryDriverAcceleration();
+    // Mesa's llvmpipe says itself that it is not accelerated, through EGL's device query headless
+    // and GLX_MESA_query_renderer on X11.
+    if (std::string_view(identifier.Description).find("llvmpipe") != std::string_view::npos)
+        EXPECT_EQ(accelerated, std::optional<bool>(false));
+    if (d3d8::IsSoftwareRenderer(accelerated, identifier.Description))
     {
         EXPECT_EQ(caps.MaxAnisotropy, 1u) << identifier.Description;
         EXPECT_EQ(caps.RasterCaps & D3DPRASTERCAPS_ANISOTROPY, 0u);
