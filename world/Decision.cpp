@@ -9,6 +9,7 @@
 #include "shell/core/Trace.h"
 
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -171,8 +172,9 @@ void UpdateStayNearPlayer(CEntity& self, const CEntity* player)
 }
 
 // The surface distance of the first blocker within the weapon's range that lies on the line of
-// fire n, or a negative value when none does.
-float BlockingDistance(const CEntity& self, const OwnSide& side, const D3DXVECTOR3& n)
+// fire n, or none when no blocker does. The distance is negative when the craft overlaps the
+// blocker, which still blocks.
+std::optional<float> BlockingDistance(const CEntity& self, const OwnSide& side, const D3DXVECTOR3& n)
 {
     for (int b = 0; b < side.BlockerCount; ++b)
     {
@@ -189,7 +191,7 @@ float BlockingDistance(const CEntity& self, const OwnSide& side, const D3DXVECTO
                 return sb;
         }
     }
-    return -1.0f;
+    return std::nullopt;
 }
 
 // Engages the chosen enemy: it becomes the target, the craft aims at its lead point, and the
@@ -207,11 +209,11 @@ bool Engage(CEntity& self, CEntity& chosen, const OwnSide& side, bool lowHealth,
     const bool thrust =
         (c >= kThrustAlignment || c <= -kThrustAlignment) && (aimDistance > kThrustDistance || lowHealth);
 
-    const float blockingDistance = BlockingDistance(self, side, n);
-    const bool firePermitted = blockingDistance < 0.0f;
+    const std::optional<float> blockingDistance = BlockingDistance(self, side, n);
+    const bool firePermitted = !blockingDistance;
     if (c >= kFireAlignment && aimDistance < self.Weapon.Range)
     {
-        if (firePermitted || (c > kFirePastBlocker && blockingDistance > aimDistance))
+        if (firePermitted || (c > kFirePastBlocker && *blockingDistance > aimDistance))
             self.FireFlag = 1;
     }
     return thrust;

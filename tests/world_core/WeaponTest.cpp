@@ -467,6 +467,31 @@ TEST_F(WeaponTest, MuzzleFlashesAreQueuedAsBillboards)
     EXPECT_EQ(Billboard.GetEntry(0).Orientation.w, 1.0f);
 }
 
+TEST_F(WeaponTest, TheFlashIsDrawnWithTheRollOfTheLastUpdate)
+{
+    // Each update rolls the flash afresh; what is queued between two updates carries that
+    // update's roll, not the one before it nor none.
+    CWeapon weapon;
+    weapon.FlashAlphas[0] = 255;
+    GameSrand(5);
+    const float rolls[] = {static_cast<float>(GameRand()) / 32767.0f * 6.2831855f,
+                           static_cast<float>(GameRand()) / 32767.0f * 6.2831855f};
+    ASSERT_GT(std::fabs(rolls[0] - rolls[1]), 0.1f);
+    GameSrand(5);
+    for (float roll : rolls)
+    {
+        weapon.Update();
+        Billboard.ResetAllEntries(1);
+        ASSERT_EQ(weapon.RenderMuzzleFlashes(), 0);
+        ASSERT_EQ(Billboard.GetCount(), 1);
+        const D3DXQUATERNION& q = Billboard.GetEntry(0).Orientation;
+        EXPECT_NEAR(q.x, 0.0f, 1e-6f) << roll;
+        EXPECT_NEAR(q.y, 0.0f, 1e-6f) << roll;
+        EXPECT_NEAR(q.z, std::sin(roll * 0.5f), 1e-5f) << roll;
+        EXPECT_NEAR(q.w, std::cos(roll * 0.5f), 1e-5f) << roll;
+    }
+}
+
 TEST(RotationArc, TurnsOneUnitVectorOntoAnother)
 {
     struct Case

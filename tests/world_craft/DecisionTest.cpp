@@ -310,6 +310,42 @@ TEST_F(DecisionTest, FighterScenes)
     }
 }
 
+// An allied fighter of radius 1 at the origin, heading along -z, with a blocking station of radius
+// 50 on its line of fire at a given surface gap (negative: the fighter's sphere overlaps it, as
+// when it hugs the station it defends). A station on the line holds fire however near it is; only
+// a target in front of it, lined up to within the narrow cone, is fired at.
+TEST_F(DecisionTest, AStationOnTheLineOfFireHoldsFireAtAnyGap)
+{
+    struct Case
+    {
+        const char* Name;
+        float StationGap;
+        D3DXVECTOR3 Enemy;
+        int Fire;
+    };
+    const Case cases[] = {
+        {"5 from the station, enemy beyond it", 5.0f, {0, 0, -700}, 0},
+        {"touching the station, enemy beyond it", 0.0f, {0, 0, -700}, 0},
+        {"overlapping the station, enemy beyond it", -11.0f, {0, 0, -700}, 0},
+        {"enemy in front of the station, lined up", 1149.0f, {0, 0, -700}, 1},
+        // Cosine 0.995: within the fire alignment, outside the narrow cone.
+        {"enemy in front of the station, not lined up closely", 1149.0f, {70, 0, -700}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        Scene scene;
+        CMSFighter* me = scene.Add<CMSFighter>(scene.Own, {0, 0, 0});
+        CDockingPoint* station = scene.Add<CDockingPoint>(scene.Own, {0, 0, -(c.StationGap + 51.0f)});
+        station->Radius = 50.0f;
+        station->Blocker = 1;
+        CEntity* enemy = scene.Add<CJyinScout>(scene.Opposing, c.Enemy);
+        scene.Decide(*me);
+        EXPECT_EQ(me->Target, enemy);
+        EXPECT_EQ(me->FireFlag, c.Fire);
+    }
+}
+
 TEST_F(DecisionTest, StunnedCraftNeitherSteersNorRetargets)
 {
     Scene scene;

@@ -192,6 +192,45 @@ TEST_F(ShotCollisionTest, WhichBodyOnTheSegmentIsStruck)
     }
 }
 
+TEST_F(ShotCollisionTest, AShotsLightReachesNinetyPerUnitOfItsWidth)
+{
+    struct Case
+    {
+        const char* Name;
+        WeaponType Type;
+        float Range;
+        bool LightsTheFarRock;
+    };
+    // A beam is 2 wide, a Jyin cannon bolt 1: their lights reach 180 and 90. Two rocks of radius
+    // 10 beside the path, 40 and 140 from their surfaces to where the shot started this frame.
+    const Case cases[] = {
+        {"beam", kWeaponBeam, 180.0f, true},
+        {"Jyin cannon", kWeaponJyinLight, 90.0f, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        CPointerList<CObject> rocks(2);
+        CObject* rocksBeside[2] = {new CObject(nullptr), new CObject(nullptr)};
+        rocksBeside[0]->Position = D3DXVECTOR3(50, 0, 0);
+        rocksBeside[1]->Position = D3DXVECTOR3(150, 0, 0);
+        for (CObject* rock : rocksBeside)
+        {
+            rock->Radius = rock->BaseRadius = 10.0f;
+            rocks.Add(rock);
+        }
+        CShot* shot = Beam();
+        shot->SetType(c.Type);
+        m_shots.Add(shot);
+        Collide(rocks);
+        EXPECT_EQ(shot->State, kShotFlying);
+        ASSERT_TRUE(rocksBeside[0]->Lights[0].Used);
+        EXPECT_FLOAT_EQ(rocksBeside[0]->Lights[0].Light.Range, c.Range);
+        EXPECT_EQ(rocksBeside[1]->Lights[0].Used, c.LightsTheFarRock);
+        m_shots.RemoveAll();
+    }
+}
+
 TEST_F(ShotCollisionTest, ShotsAtEqualDistancesFillTheLightsAndTheRestFallOut)
 {
     // Eight beams passing a rock at exactly the same distance (the symmetric barrels of two
