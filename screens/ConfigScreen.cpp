@@ -23,10 +23,9 @@ namespace
 {
 using screens::kEscapeKey;
 using screens::KeyDown;
-using screens::kLeftShiftKey;
 using screens::kReturnKey;
-using screens::kRightShiftKey;
 using screens::kTabKey;
+using screens::ShiftDown;
 
 constexpr int kGridTexture = 2;
 constexpr int kTextBoxTexture = 104;
@@ -231,7 +230,7 @@ HRESULT CConfig::HandleInput()
 
     if (KeyDown(kTabKey))
     {
-        const bool shift = KeyDown(kLeftShiftKey) || KeyDown(kRightShiftKey);
+        const bool shift = ShiftDown();
         Selection = StepSelection(Selection, ItemCount, shift);
         AudioSFX.PlayVoiceSFX(kClickSound);
         InputTime = now + kStepLock;

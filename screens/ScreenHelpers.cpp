@@ -26,17 +26,16 @@ bool ButtonDown()
 {
     return MyDInput.Mouse.IsButtonDown(0) != 0;
 }
-
-// SHIFT only changes what TAB does, so one held from before still counts.
-bool IsModifier(int scanCode)
-{
-    return scanCode == kLeftShiftKey || scanCode == kRightShiftKey;
-}
 } // namespace
 
 bool KeyDown(int scanCode)
 {
     return scanCode >= 0 && scanCode < 256 && Down(scanCode) && !g_held[scanCode];
+}
+
+bool ShiftDown()
+{
+    return Down(kLeftShiftKey) || Down(kRightShiftKey);
 }
 
 bool AnyKeyDown()
@@ -57,7 +56,7 @@ bool MenuButtonDown()
 void HoldDownKeys()
 {
     for (int code = 0; code < 256; ++code)
-        g_held[code] = Down(code) && !IsModifier(code);
+        g_held[code] = Down(code);
     g_buttonHeld = ButtonDown();
 }
 

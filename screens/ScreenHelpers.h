@@ -30,13 +30,16 @@ constexpr int kMenuSample = 12;
 // The key of scan code is down in the input owner's last keyboard state, and was not already held
 // when the screen or page last opened.
 bool KeyDown(int scanCode);
+// Either SHIFT is down in the input owner's last keyboard state, held since the screen or page
+// opened or not: it only turns the direction of TAB, which has to be pressed anew.
+bool ShiftDown();
 // Any of the 256 keys is down, apart from those held since the screen or page opened.
 bool AnyKeyDown();
 // The left mouse button is down in the input owner's last mouse state, and was not already held
 // when the screen or page last opened.
 bool MenuButtonDown();
-// Keys (SHIFT apart) and the left mouse button down now, when a screen, the overlay menu or one of
-// its pages opens, act on it only once released and pressed again: one press is read by one screen.
+// Keys (SHIFT too) and the left mouse button down now, when a screen, the overlay menu or one of its
+// pages opens, act on it only once released and pressed again: one press is read by one screen.
 void HoldDownKeys();
 // Forgets the hold of every key now up; run once per frame after the input read.
 void ForgetReleasedKeys();

@@ -25,9 +25,4 @@ inline constexpr int kLastRowItem = kFirstRowItem + kPlayerActions - 1;
 
 inline constexpr const char* kRenderName = "CSubMenu::RenderScreen";
 inline constexpr const char* kNothingHappened = "Leaving CSubMenu::HandleInput!";
-
-inline bool ShiftDown()
-{
-    return screens::KeyDown(screens::kLeftShiftKey) || screens::KeyDown(screens::kRightShiftKey);
-}
 } // namespace submenu

@@ -25,10 +25,9 @@ using screens::CentredX;
 using screens::Face;
 using screens::kEscapeKey;
 using screens::KeyDown;
-using screens::kLeftShiftKey;
 using screens::kReturnKey;
-using screens::kRightShiftKey;
 using screens::kTabKey;
+using screens::ShiftDown;
 using screens::TextWidth;
 
 constexpr int kTitleTexture = 0;
@@ -199,7 +198,7 @@ HRESULT CSplash::HandleInput()
 
     if (KeyDown(kTabKey))
     {
-        const bool shift = KeyDown(kLeftShiftKey) || KeyDown(kRightShiftKey);
+        const bool shift = ShiftDown();
         Selection = StepSelection(Selection, ItemCount, shift);
         AudioSFX.PlayVoiceSFX(kClickSound);
         InputTime = now + kStepLock;

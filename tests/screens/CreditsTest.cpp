@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
@@ -199,6 +201,26 @@ TEST_F(CreditsTest, AfterTheLastPageThePresentationIsAskedForEveryFrame)
     EXPECT_EQ(grid[0].type, D3DPT_TRIANGLESTRIP);
     EXPECT_EQ(grid[0].primitiveCount, 2u);
     EXPECT_EQ(grid[0].stride, 28u);
+}
+
+TEST_F(CreditsTest, LastPageThanksThePlayerBeforeThePresentationIsAskedFor)
+{
+    // Left alone from the first page: the texts of the last frame drawn at full strength before the
+    // screen asks for the presentation.
+    GameState::NextScreenId = SCREEN_CREDITS;
+    std::vector<std::string> lastShown;
+    for (int frame = 0; frame < 9 * 1026 && GameState::NextScreenId != SCREEN_PRESENTATION; ++frame)
+    {
+        RunFrame(*m_screen);
+        const std::vector<Print> prints = Prints();
+        if (prints.empty() || prints[0].color >> 24 != 0xff)
+            continue;
+        lastShown.clear();
+        for (const Print& print : prints)
+            lastShown.push_back(print.text);
+    }
+    ASSERT_EQ(GameState::NextScreenId, SCREEN_PRESENTATION);
+    EXPECT_THAT(lastShown, ElementsAre("Thanks For Playing!"));
 }
 
 TEST_F(CreditsTest, GridDriftsAndSnapsBackByWholeTiles)

@@ -279,33 +279,37 @@ TEST_F(HeldKeyTest, KeyHeldIntoTheResultsCreditsOrAdvertisementActsOnlyOncePress
          [](const CScreen& screen) { return static_cast<const CCredits&>(screen).FadingIn == 0; }},
         {SCREEN_ADVERTISEMENT, [](const CScreen&) { return GameState::NextScreenId == SCREEN_PRESENTATION; }},
     };
-    for (const Case& c : cases)
+    // RETURN as it left the last screen; either SHIFT, which is a key like any other here.
+    for (const int key : {kReturn, kLeftShift, kRightShift})
     {
-        SCOPED_TRACE(testing::Message() << "screen " << c.id);
-        // RETURN down in the last read before the screen change, as when it left the last screen.
-        SetKey(kReturn, true);
-        ASSERT_EQ(MyDInput.Update(), S_OK);
-        Open(c.id);
-        if (static_cast<LONG>(m_screen->InputTime - GetTickCount()) >= 0)
-            m_clock->Step(m_screen->InputTime + 1 - GetTickCount()); // past the lock-out
-        // Held on past the lock-out, and past the credits page's full strength (64 frames).
-        for (int frame = 0; frame < 70; ++frame)
+        for (const Case& c : cases)
         {
-            Frame();
-            if (c.acted(*m_screen))
+            SCOPED_TRACE(testing::Message() << "screen " << c.id << ", key " << key);
+            // The key down in the last read before the screen change.
+            SetKey(key, true);
+            ASSERT_EQ(MyDInput.Update(), S_OK);
+            Open(c.id);
+            if (static_cast<LONG>(m_screen->InputTime - GetTickCount()) >= 0)
+                m_clock->Step(m_screen->InputTime + 1 - GetTickCount()); // past the lock-out
+            // Held on past the lock-out, and past the credits page's full strength (64 frames).
+            for (int frame = 0; frame < 70; ++frame)
             {
-                ADD_FAILURE() << "held, frame " << frame;
-                break;
+                Frame();
+                if (c.acted(*m_screen))
+                {
+                    ADD_FAILURE() << "held, frame " << frame;
+                    break;
+                }
             }
+            SetKey(key, false);
+            Frame();
+            EXPECT_FALSE(c.acted(*m_screen));
+            SetKey(key, true);
+            Frame();
+            EXPECT_TRUE(c.acted(*m_screen)) << "pressed again";
+            ReleaseKeys();
+            Frame();
         }
-        SetKey(kReturn, false);
-        Frame();
-        EXPECT_FALSE(c.acted(*m_screen));
-        SetKey(kReturn, true);
-        Frame();
-        EXPECT_TRUE(c.acted(*m_screen)) << "pressed again";
-        ReleaseKeys();
-        Frame();
     }
 }
 } // namespace

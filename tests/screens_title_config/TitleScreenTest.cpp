@@ -1,5 +1,5 @@
-// The title screen: its start page and menu as drawn, the menu input rule, the idle timers and the
-// loadout and binding resets.
+// The title screen: its start page and menu as drawn, the menu input rule (and SHIFT held into it
+// or the configuration), the idle timers and the loadout and binding resets.
 #include "tests/screens/ScreenFixture.h"
 
 #include "audio/Audio.h"
@@ -271,6 +271,46 @@ TEST_F(TitleScreen, TabStepsTheSelectionWithWrapAround)
     }
     EXPECT_EQ(VoicePlays(12), 4);
     EXPECT_EQ(GameState::NextScreenId, SCREEN_SPLASH);
+}
+
+TEST_F(TitleScreen, ShiftHeldIntoTheTitleMenuOrTheConfigurationStillTurnsTabBackwards)
+{
+    // SHIFT down since before the screen opened, and on the title through the turn to its menu: a
+    // new TAB steps back from the first item to the last.
+    const struct
+    {
+        int id;
+        int shift;
+        int last;
+        const char* name;
+    } cases[] = {{SCREEN_SPLASH, kLeftShift, 3, "CSplash::HandleInput"},
+                 {SCREEN_SPLASH, kRightShift, 3, "CSplash::HandleInput"},
+                 {SCREEN_CONFIG, kLeftShift, 8, "CConfig::HandleInput"},
+                 {SCREEN_CONFIG, kRightShift, 8, "CConfig::HandleInput"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "screen " << c.id << ", key " << c.shift);
+        m_input->SetKey(c.shift, true);
+        ASSERT_EQ(MyDInput.Update(), S_OK);
+        Open(c.id);
+        if (c.id == SCREEN_SPLASH)
+        {
+            ToMenu();
+        }
+        else
+        {
+            Clock().Step(m_screen->InputTime + 1 - GetTickCount());
+            Frame();
+            ClearLines();
+        }
+        m_screen->Selection = 0;
+        Tap(kTab);
+        EXPECT_EQ(m_screen->Selection, c.last);
+        EXPECT_TRUE(Traced(c.name, "SHIFT_TAB - Leaving HandleInput!"));
+        ReleaseKeys();
+        Clock().Step(151);
+        Frame();
+    }
 }
 
 TEST_F(TitleScreen, MenuItemsLeadToTheirScreens)
