@@ -214,6 +214,39 @@ TEST_F(BillboardTest, AtlasFramesFoldIntoTheSixteenCells)
     }
 }
 
+// Frame k is the cell in column k mod 4 and row k div 4, rows from the top of the atlas, each cell a
+// quarter of the texture wide and high; frames whose row and column differ tell the two apart.
+TEST_F(BillboardTest, AtlasFramesTakeTheirColumnFromTheRemainderAndTheirRowFromTheQuotient)
+{
+    Prepare();
+    const struct
+    {
+        std::int16_t Frame;
+        float U0, V0, U1, V1; // left, top, right, bottom
+    } cases[] = {
+        {1, 0.25f, 0.0f, 0.5f, 0.25f},  {4, 0.0f, 0.25f, 0.25f, 0.5f},  {6, 0.5f, 0.25f, 0.75f, 0.5f},
+        {14, 0.5f, 0.75f, 0.75f, 1.0f}, {11, 0.75f, 0.5f, 1.0f, 0.75f}, {3, 0.75f, 0.0f, 1.0f, 0.25f},
+        {12, 0.0f, 0.75f, 0.25f, 1.0f},
+    };
+    for (const auto& c : cases)
+        m_batch->AddBillboardFrame(400, c.Frame, D3DXVECTOR3(0, 0, 0), 0xffffffff, Unit, Identity);
+    ASSERT_EQ(m_batch->Render(), S_OK);
+    ASSERT_EQ(Draws().size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+    {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.Frame);
+        const std::vector<Vertex> quad = QuadOf(Draws()[i]);
+        // Bottom-left, top-left, bottom-right, top-right.
+        const float expected[4][2] = {{c.U0, c.V1}, {c.U0, c.V0}, {c.U1, c.V1}, {c.U1, c.V0}};
+        for (int k = 0; k < 4; ++k)
+        {
+            EXPECT_EQ(quad[k].u, expected[k][0]) << "corner " << k;
+            EXPECT_EQ(quad[k].v, expected[k][1]) << "corner " << k;
+        }
+    }
+}
+
 TEST_F(BillboardTest, TheBatchHoldsThreeThousandAndDropsTheRest)
 {
     Prepare();

@@ -122,8 +122,10 @@ inline d3dx::CMeshData Sphere(int rings, int segments, float radius = 1.0f)
 }
 
 // A binary X file of one triangle (positions only) with one material; `lastIndex` is the face's third
-// corner.
-inline std::vector<std::uint8_t> BinaryTriangleX(std::uint32_t lastIndex = 2)
+// corner. Non-empty `extraData` is the data of one more object after the mesh, one the reader does not
+// look into.
+inline std::vector<std::uint8_t> BinaryTriangleX(std::uint32_t lastIndex = 2,
+                                                 const std::vector<std::uint8_t>& extraData = {})
 {
     std::vector<std::uint8_t> d;
     auto word = [&](std::uint16_t w) { d.insert(d.end(), {std::uint8_t(w), std::uint8_t(w >> 8)}); };
@@ -176,6 +178,13 @@ inline std::vector<std::uint8_t> BinaryTriangleX(std::uint32_t lastIndex = 2)
     word(11);
     word(11);
     word(11);
+    if (!extraData.empty())
+    {
+        name("Extra");
+        word(10);
+        d.insert(d.end(), extraData.begin(), extraData.end());
+        word(11);
+    }
     return d;
 }
 

@@ -131,6 +131,65 @@ TEST_F(D3dxMeshTest, LoadFailuresLeaveNothingBehind)
     EXPECT_EQ(mesh, nullptr);
 }
 
+// Binary data names each token by a 16-bit id. The ids on either side of every gap in the format's set
+// are tried, one token each in an object the reader does not look into: a token of the format is read
+// past and the triangle loads; any other id refuses the file.
+TEST_F(D3dxMeshTest, BinaryTokenIdsOutsideTheFormatRefuseTheFile)
+{
+    struct CCase
+    {
+        std::uint16_t id;
+        std::vector<std::uint8_t> record; // what follows the id
+        HRESULT expected;
+    };
+    const std::vector<std::uint8_t> noRecord;
+    const std::vector<std::uint8_t> guid(16, 0xab);
+    const CCase cases[] = {
+        {0, noRecord, D3DXERR_INVALIDDATA},
+        {1, {1, 0, 0, 0, 'n'}, D3D_OK},      // a name of one letter
+        {2, {2, 0, 0, 0, 'h', 'i'}, D3D_OK}, // a string
+        {3, {7, 0, 0, 0}, D3D_OK},           // an integer
+        {4, noRecord, D3DXERR_INVALIDDATA},
+        {5, guid, D3D_OK},                           // a GUID
+        {6, {1, 0, 0, 0, 9, 0, 0, 0}, D3D_OK},       // a list of one integer
+        {7, {1, 0, 0, 0, 0, 0, 0x80, 0x3f}, D3D_OK}, // a list of one float
+        {8, noRecord, D3DXERR_INVALIDDATA},
+        {9, noRecord, D3DXERR_INVALIDDATA},
+        {12, noRecord, D3D_OK}, // (
+        {18, noRecord, D3D_OK}, // .
+        {19, noRecord, D3D_OK}, // ,
+        {20, noRecord, D3D_OK}, // ;
+        {21, noRecord, D3DXERR_INVALIDDATA},
+        {30, noRecord, D3DXERR_INVALIDDATA},
+        {31, noRecord, D3D_OK}, // the word template
+        {32, noRecord, D3DXERR_INVALIDDATA},
+        {39, noRecord, D3DXERR_INVALIDDATA},
+        {40, noRecord, D3D_OK}, // WORD
+        {52, noRecord, D3D_OK}, // array
+        {53, noRecord, D3DXERR_INVALIDDATA},
+        {0x40, noRecord, D3DXERR_INVALIDDATA},
+        {0xffff, noRecord, D3DXERR_INVALIDDATA},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "token id " << c.id);
+        std::vector<std::uint8_t> data = {std::uint8_t(c.id), std::uint8_t(c.id >> 8)};
+        data.insert(data.end(), c.record.begin(), c.record.end());
+        const auto file = testfiles::BinaryTriangleX(2, data);
+        ID3DXMesh* mesh = nullptr;
+        DWORD materials = 0;
+        EXPECT_EQ(Load(std::string(file.begin(), file.end()), &mesh, nullptr, &materials), c.expected);
+        EXPECT_EQ(mesh != nullptr, c.expected == D3D_OK);
+        if (mesh != nullptr)
+        {
+            EXPECT_EQ(mesh->GetNumFaces(), 1u);
+            EXPECT_EQ(mesh->GetNumVertices(), 3u);
+            EXPECT_EQ(materials, 1u);
+            mesh->Release();
+        }
+    }
+}
+
 TEST_F(D3dxMeshTest, CloneChangesOnlyTheVertexFormat)
 {
     ID3DXMesh* mesh = LoadOrFail(CubeX());
