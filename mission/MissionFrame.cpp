@@ -195,13 +195,32 @@ void DrawAndRunCraft(CMission& mission, CPointerList<CEntity>& crafts, bool paus
     }
 }
 
-// An allied fighter's engine lights its own tail. The light is offered only on frames that move
-// the world: the craft's update empties its light slots, and paused frames run no update.
+// Whether one of the object's used light slots already holds the engine light at that place.
+bool HoldsEngineLight(const CObject& object, const D3DXVECTOR3& position, float range)
+{
+    for (int i = 0; i < kLightSlotCount && object.Lights[i].Used; ++i)
+    {
+        const D3DLIGHT8& light = object.Lights[i].Light;
+        if (light.Position.x == position.x && light.Position.y == position.y &&
+            light.Position.z == position.z && light.Range == range &&
+            light.Diffuse.r == kEngineLightColor.r && light.Diffuse.g == kEngineLightColor.g &&
+            light.Diffuse.b == kEngineLightColor.b)
+            return true;
+    }
+    return false;
+}
+
+// An allied fighter's engine lights its own tail. Only the craft's update empties its light
+// slots, and paused frames run no update: the light a paused frame finds there already is not
+// offered again, so every paused frame, and the first moving one after, is lit alike.
 void OfferEngineLight(CEntity& craft)
 {
-    if (craft.Side == kSideAlliance && !craft.IsKindOf(kKindDockingPoint))
-        craft.AddLight(craft.Position - craft.Forward * (craft.Radius + 1.0f), craft.Radius + 1.0f,
-                       kEngineLightColor);
+    if (craft.Side != kSideAlliance || craft.IsKindOf(kKindDockingPoint))
+        return;
+    const D3DXVECTOR3 position = craft.Position - craft.Forward * (craft.Radius + 1.0f);
+    const float range = craft.Radius + 1.0f;
+    if (!HoldsEngineLight(craft, position, range))
+        craft.AddLight(position, range, kEngineLightColor);
 }
 
 // The player's line-of-aim search over the enemies of one frame: it marks each enemy aimed at,
@@ -515,12 +534,7 @@ HRESULT CMission::RenderAndRunScreen()
 
         DrawBackgroundRocks(*this);
         DrawAndRunRocks(*this, paused);
-        DrawAndRunCraft(*this, AllianceList, paused,
-                        [paused](CEntity& craft)
-                        {
-                            if (!paused)
-                                OfferEngineLight(craft);
-                        });
+        DrawAndRunCraft(*this, AllianceList, paused, OfferEngineLight);
         LineOfAimSearch lineOfAim(*this);
         DrawAndRunCraft(*this, EnemyList, paused,
                         [this, &lineOfAim](CEntity& enemy)

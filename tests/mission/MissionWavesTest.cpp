@@ -41,6 +41,8 @@ TEST_F(MissionTest, AWaveBringsFiveCraftOrOneAsTheSlotsAndTheTotalAllow)
     };
     const Case cases[] = {
         {10, 30, 5, "Leaving CMission::RefillJyinForces!"},
+        {10, 105, 5, "Leaving CMission::RefillJyinForces!"}, // exactly five left to come
+        {15, 30, 5, "Leaving CMission::RefillJyinForces!"},  // exactly five free slots
         {18, 100, 1, "Leaving CMission::RefillJyinForces!"}, // two left to come
         {17, 50, 1, "Leaving CMission::RefillJyinForces!"},  // three free slots
         {20, 0, 0, "List Full - Leaving RefillJyinForces!"},

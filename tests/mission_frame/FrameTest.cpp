@@ -22,6 +22,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
 class FrameTest : public MissionPlayTest
 {
@@ -351,18 +352,20 @@ TEST_F(FrameTest, EachDrawnBodyGetsItsOfferedLightsAsDeviceLightsFromOne)
     d3dtest::ClearLog();
     Render();
 
-    // The rock's two lights, then the player craft's none (paused: no engine light).
+    // The rock's two lights, then the player craft's engine light.
     std::vector<std::string> expected = {"set 1", "on 1", "set 2", "on 2"};
     expected.insert(expected.end(), kAllObjectLightsOff.begin(), kAllObjectLightsOff.end());
+    expected.insert(expected.end(), {"set 1", "on 1"});
     expected.insert(expected.end(), kAllObjectLightsOff.begin(), kAllObjectLightsOff.end());
     EXPECT_EQ(ObjectLightCalls(), expected);
     const std::vector<d3dtest::Call> sets = d3dtest::CallsNamed("SetLight");
-    ASSERT_EQ(sets.size(), 2u);
+    ASSERT_EQ(sets.size(), 3u);
     EXPECT_EQ(LightOfCall(sets[0]).Position.z, -250.0f);
     EXPECT_EQ(LightOfCall(sets[1]).Position.z, -370.0f);
+    EXPECT_FLOAT_EQ(LightOfCall(sets[2]).Position.z, m_player->Radius + 1.0f);
 }
 
-TEST_F(FrameTest, TheEngineLightIsOfferedOnlyOnFramesThatMoveTheWorld)
+TEST_F(FrameTest, TheEngineLightLightsTheTailOnceOnEveryFrame)
 {
     // Unpaused, the player craft's tail is lit from just behind it before the craft moves.
     d3dtest::ClearLog();
@@ -380,13 +383,99 @@ TEST_F(FrameTest, TheEngineLightIsOfferedOnlyOnFramesThatMoveTheWorld)
     EXPECT_EQ(engine.Diffuse.g, 0.5f);
     EXPECT_EQ(engine.Diffuse.b, 0.5f);
 
-    // Paused frames run no update to empty the slots, so they offer no light either.
+    // Paused frames run no update to empty the slots: each draws the tail with the one engine
+    // light, which does not pile up there.
     SetPauseState(1);
     d3dtest::ClearLog();
     for (int frame = 0; frame < 3; ++frame)
         Render();
-    EXPECT_EQ(d3dtest::CallCount("SetLight"), 0);
-    EXPECT_FALSE(m_player->Lights[0].Used);
+    const std::vector<d3dtest::Call> pausedSets = d3dtest::CallsNamed("SetLight");
+    ASSERT_EQ(pausedSets.size(), 3u);
+    for (const d3dtest::Call& set : pausedSets)
+    {
+        EXPECT_EQ(set.args[0], 1u);
+        EXPECT_FLOAT_EQ(LightOfCall(set).Position.z, reach);
+    }
+    EXPECT_TRUE(m_player->Lights[0].Used);
+    EXPECT_FALSE(m_player->Lights[1].Used);
+}
+
+namespace
+{
+// One object light a body was drawn with: position, range and colour.
+using DrawnLight = std::tuple<float, float, float, float, float, float, float>;
+
+// The object lights (device lights 1 to 7) in force at the first lit draw placed at the body's
+// position: the body's own draw.
+std::vector<DrawnLight> LightsDrawnWith(const CObject& body)
+{
+    for (const d3dtest::Draw& draw : d3dtest::Draws())
+    {
+        const D3DMATRIX& world = draw.state.transforms[D3DTS_WORLD];
+        if (!draw.state.renderStates[D3DRS_LIGHTING] || world._41 != body.Position.x ||
+            world._42 != body.Position.y || world._43 != body.Position.z)
+            continue;
+        std::vector<DrawnLight> lights;
+        for (int i = 1; i < 8; ++i)
+            if (draw.state.lightEnabled[i])
+            {
+                const D3DLIGHT8& light = draw.state.lights[i];
+                lights.emplace_back(light.Position.x, light.Position.y, light.Position.z, light.Range,
+                                    light.Diffuse.r, light.Diffuse.g, light.Diffuse.b);
+            }
+        return lights;
+    }
+    ADD_FAILURE() << "no draw at the body's position";
+    return {};
+}
+} // namespace
+
+TEST_F(FrameTest, PausedFramesLightTheAlliedTailsAsTheLastMovingFrameDid)
+{
+    // Two allied fighters at rest, one of them turned, and the player craft, each lit by the
+    // other two.
+    CEntity* fighter = new CMSFighter();
+    fighter->SetPosition(D3DXVECTOR3(-60.0f, 0.0f, -200.0f));
+    m_field->AllianceList.Add(fighter);
+    CEntity* striker = new CZeziZirevStriker();
+    striker->Yaw = 0.6f;
+    striker->SetPosition(D3DXVECTOR3(80.0f, 0.0f, -300.0f));
+    m_field->AllianceList.Add(striker);
+    Render(); // the craft take their headings
+
+    auto lightsOfEachCraft = [this]
+    {
+        std::vector<std::vector<DrawnLight>> lights;
+        for (int i = 0; CEntity* craft = m_field->AllianceList.GetAt(i); ++i)
+            lights.push_back(LightsDrawnWith(*craft));
+        return lights;
+    };
+    d3dtest::ClearLog();
+    Render();
+    const auto moving = lightsOfEachCraft();
+    ASSERT_EQ(moving.size(), 3u);
+    // Each tail's engine light, nearest of all, then the grey lights the craft give each other.
+    for (const auto& lights : moving)
+    {
+        ASSERT_EQ(lights.size(), 3u);
+        EXPECT_EQ(std::get<4>(lights[0]), 0.5f);
+    }
+    // The turned striker's tail light lies off the z axis, behind it.
+    EXPECT_GT(std::get<0>(moving[2][0]), striker->Position.x);
+    EXPECT_GT(std::get<2>(moving[2][0]), striker->Position.z);
+
+    SetPauseState(1);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        d3dtest::ClearLog();
+        Render();
+        EXPECT_EQ(lightsOfEachCraft(), moving) << "paused frame " << frame;
+    }
+    // Moving on again, each tail keeps a single engine light.
+    SetPauseState(0);
+    d3dtest::ClearLog();
+    Render();
+    EXPECT_EQ(lightsOfEachCraft(), moving) << "first moving frame after the pause";
 }
 
 TEST_F(FrameTest, AFailedMissionMessageEndsTheFrame)
