@@ -65,7 +65,7 @@ if [ -e "$target" ]; then
     rm -rf --one-file-system "$target"
   elif [ ! -d "$target" ] || [ -n "$(ls -A "$target")" ]; then
     echo "fresh-machine.sh: $target already exists and was not made by this script; nothing was removed." >&2
-    echo "Choose a new or an empty folder for the root." >&2
+    echo "Choose a new or an empty folder for the root, or remove this one yourself." >&2
     exit 2
   fi
 fi
