@@ -3,7 +3,8 @@
 # Builds a minimal Debian 12 (bookworm) root with debootstrap in ROOT (default
 # /var/tmp/brakmoor-fresh-debian12; a root an earlier run made is made anew, any other folder must
 # be new or empty), copies a clean clone of the committed HEAD into it and, as root in a chroot,
-# runs the test command, then the run command until the game has been up for a while. Needs root and network access; takes an hour or so.
+# runs the test command, then the run command until the game has been up for a while. Needs root
+# and network access; takes an hour or so.
 # The packages come from the mirror this machine's apt uses for bookworm (debootstrap's own default
 # when none is found); set BRAKMOOR_DEBIAN_MIRROR to use another one.
 set -euo pipefail
