@@ -1,7 +1,7 @@
 // Whether the OpenGL renderer runs on a graphics processor or on the main processor, and what the
 // adapter offers of anisotropic filtering because of it. The driver is asked first, through its
 // window system: GLX_MESA_query_renderer on X11, the software-device mark of EGL's device query
-// elsewhere. Where it cannot tell, the renderer's name decides.
+// elsewhere. A driver's "not accelerated" decides; otherwise the renderer's name does.
 #include "platform/d3d8/Objects.h"
 
 #include <SDL.h>
@@ -126,9 +126,11 @@ bool NamesSoftwareRasteriser(std::string_view renderer)
 
 bool IsSoftwareRenderer(std::optional<bool> driverSaysAccelerated, std::string_view renderer)
 {
-    if (driverSaysAccelerated)
-        return !*driverSaysAccelerated;
-    return NamesSoftwareRasteriser(renderer);
+    // A driver that says it runs on the processor is believed. One that says "accelerated" may be a
+    // virtual GPU passing the work to its host's renderer (virgl names itself after it, "virgl
+    // (llvmpipe ...)"), so a processor-run rasteriser in the name still wins.
+    const bool driverSaysSoftware = driverSaysAccelerated.has_value() && !*driverSaysAccelerated;
+    return driverSaysSoftware || NamesSoftwareRasteriser(renderer);
 }
 
 void SetAnisotropyCaps(D3DCAPS8& caps, bool software, float driverMaximum)

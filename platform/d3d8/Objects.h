@@ -386,7 +386,8 @@ bool ProbeGlAdapter(testing::AdapterScript& adapter);
 std::optional<bool> QueryDriverAcceleration();
 // True for an OpenGL renderer string that names a rasteriser running on the processor.
 bool NamesSoftwareRasteriser(std::string_view renderer);
-// The driver's own answer where it gives one, else the renderer's name.
+// Software when the driver says it is not accelerated, or when the renderer's name is that of a
+// processor-run rasteriser (whatever the driver says).
 bool IsSoftwareRenderer(std::optional<bool> driverSaysAccelerated, std::string_view renderer);
 // Offers the driver's anisotropy on hardware; a software rasteriser, or a driver with none, offers
 // none, and the anisotropic caps go with it (trilinear filtering stays).

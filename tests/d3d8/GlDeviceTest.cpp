@@ -9,6 +9,9 @@
 #define STB_IMAGE_STATIC
 #include <stb/stb_image.h>
 
+#include <SDL.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -163,8 +166,10 @@ TEST(GlAdapterTest, SoftwareRenderersAreToldFromHardwareOnes)
         EXPECT_EQ(d3d8::NamesSoftwareRasteriser(c.renderer), c.software) << c.renderer;
 }
 
-// The driver's own answer comes before the renderer's name; a hardware renderer keeps the
-// anisotropy its driver has, a software one offers none and only trilinear filtering.
+// A driver that says it is not accelerated is software whatever its name; one that says it is
+// accelerated is still software when its name is a processor-run rasteriser's (virgl names itself
+// after its host's renderer). A hardware renderer keeps the anisotropy its driver has, a software
+// one offers none and only trilinear filtering.
 TEST(GlAdapterTest, AnisotropyFollowsTheDriversAnswerThenTheRenderersName)
 {
     struct Case
@@ -181,6 +186,10 @@ TEST(GlAdapterTest, AnisotropyFollowsTheDriversAnswerThenTheRenderersName)
         {std::nullopt, "llvmpipe (LLVM 15.0.6, 256 bits)", 16.0f, 1},
         {std::nullopt, "D3D12 (Microsoft Basic Render Driver)", 16.0f, 1},
         {true, "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", 1.0f, 1},
+        {true, "virgl (llvmpipe (LLVM 15.0.6, 256 bits))", 16.0f, 1},
+        {true, "zink (llvmpipe (LLVM 15.0.6, 256 bits))", 16.0f, 1},
+        {true, "virgl (AMD Radeon RX 6600 (navi23, LLVM 15.0.7, DRM 3.49))", 16.0f, 16},
+        {false, "virgl (AMD Radeon RX 6600 (navi23, LLVM 15.0.7, DRM 3.49))", 16.0f, 1},
     };
     const DWORD anisotropic = D3DPTFILTERCAPS_MINFANISOTROPIC | D3DPTFILTERCAPS_MAGFANISOTROPIC;
     for (const Case& c : cases)
@@ -198,7 +207,8 @@ TEST(GlAdapterTest, AnisotropyFollowsTheDriversAnswerThenTheRenderersName)
 }
 
 // Anisotropic filtering on a software rasteriser costs every textured pixel many texture reads:
-// the adapter offers it only on hardware, where it offers the driver's own degree.
+// the adapter offers it only on hardware, where it offers the driver's own degree. What to expect
+// comes from the renderer the test machine has, not from the code that decides.
 TEST_F(GlTest, AnisotropyIsOfferedOnlyByHardwareRenderers)
 {
     D3DADAPTER_IDENTIFIER8 identifier{};
@@ -206,25 +216,36 @@ TEST_F(GlTest, AnisotropyIsOfferedOnlyByHardwareRenderers)
     D3DCAPS8 caps{};
     ASSERT_EQ(d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
     const DWORD anisotropic = D3DPTFILTERCAPS_MINFANISOTROPIC | D3DPTFILTERCAPS_MAGFANISOTROPIC;
-    // The device's context is current here, on the driver the adapter was probed on.
-    const std::optional<bool> accelerated = d3d8::QueryDriverAcceleration();
-    // Mesa's llvmpipe says itself that it is not accelerated, through EGL's device query headless
-    // and GLX_MESA_query_renderer on X11.
-    if (std::string_view(identifier.Description).find("llvmpipe") != std::string_view::npos)
-        EXPECT_EQ(accelerated, std::optional<bool>(false));
-    if (d3d8::IsSoftwareRenderer(accelerated, identifier.Description))
+    const std::string_view description(identifier.Description);
+    const auto names = [&](std::string_view part) { return description.find(part) != std::string_view::npos; };
+    const bool processorRun = names("llvmpipe") || names("softpipe");
+    if (processorRun)
     {
-        EXPECT_EQ(caps.MaxAnisotropy, 1u) << identifier.Description;
+        EXPECT_EQ(caps.MaxAnisotropy, 1u) << description;
         EXPECT_EQ(caps.RasterCaps & D3DPRASTERCAPS_ANISOTROPY, 0u);
         EXPECT_EQ(caps.TextureFilterCaps & anisotropic, 0u);
         // Trilinear filtering stays.
         EXPECT_NE(caps.TextureFilterCaps & D3DPTFILTERCAPS_MINFLINEAR, 0u);
         EXPECT_NE(caps.TextureFilterCaps & D3DPTFILTERCAPS_MIPFLINEAR, 0u);
     }
-    else if (caps.MaxAnisotropy > 1)
+    else
     {
-        EXPECT_NE(caps.RasterCaps & D3DPRASTERCAPS_ANISOTROPY, 0u);
-        EXPECT_EQ(caps.TextureFilterCaps & anisotropic, anisotropic);
+        // The device's context is current here: the degree its driver offers, left at 1 (with an
+        // error to clear) by a driver that has no anisotropic filtering.
+        GLfloat maximum = 1.0f;
+        glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maximum);
+        glGetError();
+        EXPECT_EQ(caps.MaxAnisotropy, static_cast<DWORD>(std::max(1.0f, maximum))) << description;
+        const bool offered = maximum > 1.0f;
+        EXPECT_EQ((caps.RasterCaps & D3DPRASTERCAPS_ANISOTROPY) != 0, offered);
+        EXPECT_EQ(caps.TextureFilterCaps & anisotropic, offered ? anisotropic : 0u);
+    }
+    // Mesa's own llvmpipe says itself that it is not accelerated: through EGL's device query headless,
+    // through GLX_MESA_query_renderer on SDL's x11 driver (the test command runs this test on both).
+    // A virtual GPU named after its host's llvmpipe ("virgl (llvmpipe ...)") says otherwise.
+    if (description.rfind("OpenGL: llvmpipe", 0) == 0)
+    {
+        EXPECT_EQ(d3d8::QueryDriverAcceleration(), std::optional<bool>(false)) << SDL_GetCurrentVideoDriver();
     }
 }
 
