@@ -132,49 +132,60 @@ TEST_F(D3dxMeshTest, LoadFailuresLeaveNothingBehind)
 }
 
 // Binary data names each token by a 16-bit id. The ids on either side of every gap in the format's set
-// are tried, one token each in an object the reader does not look into: a token of the format is read
-// past and the triangle loads; any other id refuses the file.
+// are tried, each in an object the reader does not look into and followed by the same record: a token
+// of the format is read past and the triangle loads; any other id refuses the file. The record reads
+// cleanly to its end whatever the id is taken for, so only the id itself can refuse the file:
+//   as tokens (an id without data): a GUID, then four semicolons;
+//   after an integer's 4 bytes: a semicolon, then a GUID;
+//   after a GUID's 16 bytes: four semicolons;
+//   as a name or string: 5 bytes, then a string of one byte and four semicolons;
+//   as a list: 5 integers or floats.
 TEST_F(D3dxMeshTest, BinaryTokenIdsOutsideTheFormatRefuseTheFile)
 {
+    // Offsets on the left: where each reading of the bytes before them lands.
+    const std::vector<std::uint8_t> record = {
+        5, 0, 0, 0,                 //  0: a GUID's id and 2 of its 16 bytes; as a length or count, 5
+        20, 0,                      //  4: a semicolon, where an integer's 4 bytes end
+        5, 0, 0,                    //  6: a GUID's id and its first byte
+        2, 0, 1, 0, 0, 0, 0x2a,     //  9: where a name's 5 bytes end, a string of one byte
+        20, 0, 20, 0, 20, 0, 20, 0, // 16: where a GUID's 16 bytes end; 24: where a list of 5 ends
+    };
     struct CCase
     {
         std::uint16_t id;
-        std::vector<std::uint8_t> record; // what follows the id
         HRESULT expected;
     };
-    const std::vector<std::uint8_t> noRecord;
-    const std::vector<std::uint8_t> guid(16, 0xab);
     const CCase cases[] = {
-        {0, noRecord, D3DXERR_INVALIDDATA},
-        {1, {1, 0, 0, 0, 'n'}, D3D_OK},      // a name of one letter
-        {2, {2, 0, 0, 0, 'h', 'i'}, D3D_OK}, // a string
-        {3, {7, 0, 0, 0}, D3D_OK},           // an integer
-        {4, noRecord, D3DXERR_INVALIDDATA},
-        {5, guid, D3D_OK},                           // a GUID
-        {6, {1, 0, 0, 0, 9, 0, 0, 0}, D3D_OK},       // a list of one integer
-        {7, {1, 0, 0, 0, 0, 0, 0x80, 0x3f}, D3D_OK}, // a list of one float
-        {8, noRecord, D3DXERR_INVALIDDATA},
-        {9, noRecord, D3DXERR_INVALIDDATA},
-        {12, noRecord, D3D_OK}, // (
-        {18, noRecord, D3D_OK}, // .
-        {19, noRecord, D3D_OK}, // ,
-        {20, noRecord, D3D_OK}, // ;
-        {21, noRecord, D3DXERR_INVALIDDATA},
-        {30, noRecord, D3DXERR_INVALIDDATA},
-        {31, noRecord, D3D_OK}, // the word template
-        {32, noRecord, D3DXERR_INVALIDDATA},
-        {39, noRecord, D3DXERR_INVALIDDATA},
-        {40, noRecord, D3D_OK}, // WORD
-        {52, noRecord, D3D_OK}, // array
-        {53, noRecord, D3DXERR_INVALIDDATA},
-        {0x40, noRecord, D3DXERR_INVALIDDATA},
-        {0xffff, noRecord, D3DXERR_INVALIDDATA},
+        {0, D3DXERR_INVALIDDATA},
+        {1, D3D_OK}, // name
+        {2, D3D_OK}, // string
+        {3, D3D_OK}, // integer
+        {4, D3DXERR_INVALIDDATA},
+        {5, D3D_OK}, // GUID
+        {6, D3D_OK}, // integer list
+        {7, D3D_OK}, // float list
+        {8, D3DXERR_INVALIDDATA},
+        {9, D3DXERR_INVALIDDATA},
+        {12, D3D_OK}, // (
+        {18, D3D_OK}, // .
+        {19, D3D_OK}, // ,
+        {20, D3D_OK}, // ;
+        {21, D3DXERR_INVALIDDATA},
+        {30, D3DXERR_INVALIDDATA},
+        {31, D3D_OK}, // the word template
+        {32, D3DXERR_INVALIDDATA},
+        {39, D3DXERR_INVALIDDATA},
+        {40, D3D_OK}, // WORD
+        {52, D3D_OK}, // array
+        {53, D3DXERR_INVALIDDATA},
+        {0x40, D3DXERR_INVALIDDATA},
+        {0xffff, D3DXERR_INVALIDDATA},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "token id " << c.id);
         std::vector<std::uint8_t> data = {std::uint8_t(c.id), std::uint8_t(c.id >> 8)};
-        data.insert(data.end(), c.record.begin(), c.record.end());
+        data.insert(data.end(), record.begin(), record.end());
         const auto file = testfiles::BinaryTriangleX(2, data);
         ID3DXMesh* mesh = nullptr;
         DWORD materials = 0;
