@@ -217,7 +217,8 @@ TEST_F(GlTest, AnisotropyIsOfferedOnlyByHardwareRenderers)
     ASSERT_EQ(d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
     const DWORD anisotropic = D3DPTFILTERCAPS_MINFANISOTROPIC | D3DPTFILTERCAPS_MAGFANISOTROPIC;
     const std::string_view description(identifier.Description);
-    const auto names = [&](std::string_view part) { return description.find(part) != std::string_view::npos; };
+    const auto names = [&](std::string_view part)
+    { return description.find(part) != std::string_view::npos; };
     const bool processorRun = names("llvmpipe") || names("softpipe");
     if (processorRun)
     {
