@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # fresh-machine.sh [ROOT]: checks that the README's commands work on a fresh Debian 12 machine.
 # Builds a minimal Debian 12 (bookworm) root with debootstrap in ROOT (default
-# /var/tmp/brakmoor-fresh-debian12; a root an earlier run made is made anew, any other folder must
-# be new or empty), copies a clean clone of the committed HEAD into it and, as root in a chroot,
-# runs the test command, then the run command until the game has been up for a while. Needs root
-# and network access; takes an hour or so.
+# /var/tmp/brakmoor-fresh-debian12; a root an earlier run made is emptied and built again, any
+# other folder must be new or empty; either way only root may change it and the folder that holds
+# it), copies a clean clone of the committed HEAD into it and, as root in a chroot, runs the test
+# command, then the run command until the game has been up for a while. Needs root and network
+# access; takes an hour or so.
 # The packages come from the mirror this machine's apt uses for bookworm (debootstrap's own default
 # when none is found); set BRAKMOOR_DEBIAN_MIRROR to use another one.
 set -euo pipefail
@@ -20,19 +21,69 @@ host_mirror() {
 }
 mirror=${BRAKMOOR_DEBIAN_MIRROR:-$(host_mirror)}
 game_seconds=20
-# Written into every root this script makes: the mark that lets a later run remove it.
+# Written into every root this script builds in: the mark that lets a later run empty it.
 marker=.brakmoor-fresh-root
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "fresh-machine.sh needs root (debootstrap and chroot)" >&2
   exit 2
 fi
+# Whatever the caller's mask, nothing this script makes may be written to by others.
+umask 022
 case "$target" in
   / | "$root" | "$root"/*)
     echo "fresh-machine.sh: choose a root outside the project folder, not $target" >&2
     exit 2
     ;;
 esac
+
+# refuse LINE [MORE LINES...]: says why the root cannot be used and stops.
+refuse() {
+  echo "fresh-machine.sh: $1" >&2
+  shift
+  [ $# -eq 0 ] || printf '%s\n' "$@" >&2
+  exit 2
+}
+refuse_foreign() {
+  refuse "$target already exists and was not made by this script; nothing was removed." \
+    "Choose a new or an empty folder for the root, or remove this one yourself."
+}
+# others_can_change DIR [sticky]: why someone other than root can change what DIR holds (it
+# belongs to another user, or its group or others may write to it: only sticky when "sticky" is
+# given); nothing when only root can.
+others_can_change() {
+  local owner mode
+  owner=$(stat -c %u "$1")
+  mode=$((8#$(stat -c %a "$1")))
+  if [ "$owner" -ne 0 ]; then
+    echo "belongs to $(stat -c %U "$1") (uid $owner), not to root"
+  elif ((mode & 8#022)) && ! { [ "${2:-}" = sticky ] && ((mode & 8#1000)); }; then
+    printf 'may be written to by its group or by others (mode %04o)\n' "$mode"
+  fi
+}
+# mounted_under DIR: whether anything is mounted at DIR or under it. /proc/mounts writes a space,
+# tab, newline or backslash in a mount point as \040, \011, \012 or \134; the points are compared
+# decoded, byte by byte.
+mounted_under() {
+  dir=$1 LC_ALL=C awk '
+    function decoded(s, out, i, code) {
+      out = ""
+      while ((i = index(s, "\\")) > 0) {
+        code = substr(s, i + 1, 3)
+        if (code ~ /^[0-7][0-7][0-7]$/) {
+          out = out substr(s, 1, i - 1) sprintf("%c", substr(code, 1, 1) * 64 + substr(code, 2, 1) * 8 + substr(code, 3, 1))
+          s = substr(s, i + 4)
+        } else {
+          out = out substr(s, 1, i)
+          s = substr(s, i + 1)
+        }
+      }
+      return out s
+    }
+    { point = decoded($2) }
+    point == ENVIRON["dir"] || index(point, ENVIRON["dir"] "/") == 1 { found = 1 }
+    END { exit !found }' /proc/mounts
+}
 
 mounted=()
 unmount_all() {
@@ -54,23 +105,43 @@ in_root() { # in_root COMMAND: runs a shell command in the root with a fresh log
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin /bin/bash -c "$1"
 }
 
-# Only a root this script made (it holds the marker) is removed, and never while something is still
-# mounted in it; any other existing folder is used only when it is empty.
-if [ -e "$target" ]; then
-  if [ -f "$target/$marker" ]; then
-    if awk -v t="$target" '$2 == t || index($2, t "/") == 1 { found = 1 } END { exit !found }' \
-      /proc/mounts; then
-      echo "fresh-machine.sh: something is still mounted under $target" >&2
-      exit 2
-    fi
-    rm -rf --one-file-system "$target"
-  elif [ ! -d "$target" ] || [ -n "$(ls -A "$target")" ]; then
-    echo "fresh-machine.sh: $target already exists and was not made by this script; nothing was removed." >&2
-    echo "Choose a new or an empty folder for the root, or remove this one yourself." >&2
-    exit 2
-  fi
+# The root is built only in a folder that root owns and no one else may write to, held by a folder
+# where no one else can put another in its place: root's, and closed to others unless it is sticky
+# like /var/tmp. A new root is made here, by root; an existing one is used only when it is empty or
+# this script made it (it holds the marker), and a marked one is emptied, never while something is
+# still mounted in it. Nothing is written into a folder that is refused.
+parent=$(dirname "$target")
+if [ ! -d "$parent" ] || [ -L "$parent" ]; then
+  refuse "$parent, the folder to hold the root, does not exist; nothing was written." \
+    "Make it first (as root), or choose a root in an existing folder such as /var/tmp."
 fi
-mkdir -p "$target"
+reason=$(others_can_change "$parent" sticky)
+if [ -n "$reason" ]; then
+  refuse "$parent, the folder that holds the root, $reason; nothing was written into it." \
+    "Choose a root in a folder that only root can change, such as /var/tmp."
+fi
+if [ -e "$target" ] || [ -L "$target" ]; then
+  if [ ! -d "$target" ] || [ -L "$target" ]; then
+    refuse_foreign
+  fi
+  reason=$(others_can_change "$target")
+  if [ -n "$reason" ]; then
+    refuse "$target $reason; nothing was written into it." \
+      "Choose a new folder for the root, or an empty one that only root owns and can write to."
+  fi
+  if [ -f "$target/$marker" ]; then
+    if mounted_under "$target"; then
+      refuse "something is still mounted under $target; nothing was removed."
+    fi
+    find "$target" -mindepth 1 -maxdepth 1 -exec rm -rf --one-file-system {} +
+  elif [ -n "$(ls -A "$target")" ]; then
+    refuse_foreign
+  fi
+elif ! mkdir -m 0755 "$target"; then
+  # Someone else made it between the check and now.
+  refuse "$target appeared while the root was being made; nothing was written into it." \
+    "Choose a new folder for the root."
+fi
 touch "$target/$marker"
 
 if ! command -v debootstrap >/dev/null; then
