@@ -48,9 +48,9 @@ refuse_foreign() {
   refuse "$target already exists and was not made by this script; nothing was removed." \
     "Choose a new or an empty folder for the root, or remove this one yourself."
 }
-# others_can_change DIR [sticky]: why someone other than root can change what DIR holds (it
-# belongs to another user, or its group or others may write to it: only sticky when "sticky" is
-# given); nothing when only root can.
+# others_can_change DIR [sticky]: why someone other than root can change what DIR holds: it belongs
+# to another user, or its group or others may write to it (allowed with "sticky" when DIR has the
+# sticky bit, which keeps others from moving root's entries). Nothing when only root can.
 others_can_change() {
   local owner mode
   owner=$(stat -c %u "$1")
