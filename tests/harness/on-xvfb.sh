@@ -27,6 +27,4 @@ if [ -z "$display" ]; then
   cat "$fifo_dir/log" >&2
   exit 1
 fi
-status=0
-DISPLAY=:$display SDL_VIDEODRIVER=x11 "$@" || status=$?
-exit $status
+DISPLAY=:$display SDL_VIDEODRIVER=x11 "$@"

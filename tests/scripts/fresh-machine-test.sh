@@ -27,16 +27,16 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 bin=$scratch/bin
 mkdir -p "$bin"
+marker=.brakmoor-fresh-root
 cat >"$bin/debootstrap" <<EOF
 #!/bin/sh
 target=\$3
 echo "\$@" >>"$scratch/debootstrap.log"
 stat -c '%u %a' "\$target" >"$scratch/root-at-debootstrap"
-[ -f "\$target/.brakmoor-fresh-root" ] && stat -c 'marked %a' "\$target/.brakmoor-fresh-root" >>"$scratch/root-at-debootstrap"
+[ -f "\$target/$marker" ] && stat -c 'marked %a' "\$target/$marker" >>"$scratch/root-at-debootstrap"
 exit 3
 EOF
 chmod +x "$bin/debootstrap"
-marker=.brakmoor-fresh-root
 
 fail() {
   echo "FAILED: $1"
